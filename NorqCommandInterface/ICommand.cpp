@@ -1,0 +1,7 @@
+#include "ICommand.h"
+
+namespace norq {
+
+ICommand::~ICommand() = default;
+
+} // namespace norq

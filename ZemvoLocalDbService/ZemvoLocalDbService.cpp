@@ -1,0 +1,323 @@
+#include "ZemvoLocalDbService.h"
+
+#include <NorqCommandInterface/ICommandManager.h>
+#include <Qorv.Tools/PathUtils.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QLatin1Char>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <utility>
+
+namespace qorv {
+
+namespace {
+
+const QString kDatabaseRelativePath = QStringLiteral("ProductLibrary/ProductLibrary.db3");
+const QString kTimeStampRelativePath = QStringLiteral("ProductLibrary/time.txt");
+const QString kSqliteDriver = QStringLiteral("QSQLITE");
+
+const QString kNewestRowQuery
+    = QStringLiteral("SELECT * FROM ComponentId WHERE Id = ? ORDER BY Version DESC LIMIT 1");
+const QString kIdColumn = QStringLiteral("Id");
+const QString kVersionColumn = QStringLiteral("Version");
+const QString kNameColumn = QStringLiteral("Name");
+const QString kPublicCompIdColumn = QStringLiteral("PublicCompId");
+const QString kCategoryCodeColumn = QStringLiteral("CategoryCode");
+
+const wchar_t kSyncComponentsCommandId[] = L"XOLSyncComponentsCmd";
+const wchar_t kUpdateComponentsCommandId[] = L"XOLUpdateComponentsCmd";
+
+// Every text the service reports, in one place.
+namespace Messages {
+
+std::wstring QuotedPath(const char* prefix, const QString& path)
+{
+    return (QLatin1String(prefix) + QLatin1Char('\'') + path + QLatin1Char('\'')).toStdWString();
+}
+
+std::wstring TimeStampFileMissing(const QString& path)
+{
+    return QuotedPath("time stamp file not exist ", path);
+}
+
+std::wstring FileNotOpened(const QString& path)
+{
+    return QuotedPath("fail to open file ", path);
+}
+
+std::wstring TimeStampNotFound()
+{
+    return L"time stamp not found";
+}
+
+std::wstring TimeStampNotParsed()
+{
+    return L"fail to parse time stamp to int64_t";
+}
+
+std::wstring NoCommandManager()
+{
+    return L"fail to get command manager";
+}
+
+std::wstring CommandNotFound(const std::wstring& commandId)
+{
+    return L"未找到命令'" + commandId + L"'";
+}
+
+std::wstring FromException(const std::exception& exception)
+{
+    return QString::fromUtf8(exception.what()).toStdWString();
+}
+
+} // namespace Messages
+
+// Folder, key and relative path go into the template in one substitution, so text they bring
+// along (a "%1", a backslash) is never read as a place marker and stays as it is.
+QString ComposeLocalPath(const QString& appDataFolder, const std::wstring& libraryKey,
+                         const QString& relativePath)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(appDataFolder, QString::fromStdWString(libraryKey), relativePath);
+}
+
+// Closes an opened connection when the lookup leaves its scope, whichever way it leaves.
+class ConnectionCloser
+{
+public:
+    explicit ConnectionCloser(QSqlDatabase& database)
+        : m_database(database)
+    { }
+    ~ConnectionCloser() { m_database.close(); }
+
+    ConnectionCloser(const ConnectionCloser&) = delete;
+    ConnectionCloser& operator=(const ConnectionCloser&) = delete;
+
+private:
+    QSqlDatabase& m_database;
+};
+
+// The row of the component with the highest version, or an empty record.
+QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& componentId)
+{
+    QSqlQuery query(database);
+    if (!query.prepare(kNewestRowQuery)) {
+        return QSqlRecord();
+    }
+    query.addBindValue(QString::fromStdWString(componentId));
+    if (!query.exec()) {
+        return QSqlRecord();
+    }
+    QSqlQueryModel model;
+    model.setQuery(std::move(query));
+    if (model.rowCount() <= 0) {
+        return QSqlRecord();
+    }
+    return model.record(0);
+}
+
+// A column the table lacks reads as a null value, like a NULL in the row.
+QVariant ColumnValue(const QSqlRecord& record, const QString& column)
+{
+    const int index = record.indexOf(column);
+    return index < 0 ? QVariant() : record.value(index);
+}
+
+std::wstring ColumnText(const QSqlRecord& record, const QString& column)
+{
+    return ColumnValue(record, column).toString().toStdWString();
+}
+
+std::shared_ptr<IProjectComponent> ComponentFromRecord(const QSqlRecord& record)
+{
+    auto component = std::make_shared<IProjectComponent>();
+    component->Id = ColumnText(record, kIdColumn);
+    component->Version = ColumnValue(record, kVersionColumn).toInt();
+    component->Name = ColumnText(record, kNameColumn);
+    component->PublicCompId = ColumnText(record, kPublicCompIdColumn);
+    component->CategoryCode = ColumnText(record, kCategoryCodeColumn);
+    return component;
+}
+
+template<typename Result>
+Result Fail(std::wstring& errorMessage, std::wstring message, Result result)
+{
+    errorMessage = std::move(message);
+    return result;
+}
+
+// The installed command manager when it has the command; otherwise nullptr, with the reason in
+// errorMessage.
+norq::ICommandManager* ManagerWithCommand(const std::wstring& commandId, std::wstring& errorMessage)
+{
+    norq::ICommandManager* manager = norq::ICommandManager::Get();
+    if (!manager) {
+        return Fail<norq::ICommandManager*>(errorMessage, Messages::NoCommandManager(), nullptr);
+    }
+    if (!manager->GetCommand(commandId)) {
+        return Fail<norq::ICommandManager*>(errorMessage, Messages::CommandNotFound(commandId),
+                                            nullptr);
+    }
+    return manager;
+}
+
+} // namespace
+
+ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
+
+ZemvoLocalDbService* ZemvoLocalDbService::Get()
+{
+    if (!s_pInstance) {
+        s_pInstance = new ZemvoLocalDbService();
+    }
+    return s_pInstance;
+}
+
+ZemvoLocalDbService::ZemvoLocalDbService()
+    : m_appDataFolder(QString::fromStdWString(PathUtils::GetAppDataLocalAppFolderPath()))
+{ }
+
+ZemvoLocalDbService::ZemvoLocalDbService(const ZemvoLocalDbService& other) = default;
+
+ZemvoLocalDbService& ZemvoLocalDbService::operator=(const ZemvoLocalDbService& other) = default;
+
+ZemvoLocalDbService::~ZemvoLocalDbService() = default;
+
+QString ZemvoLocalDbService::GetLastSyncTimeStampPath(std::wstring libraryKey) const
+{
+    try {
+        return ComposeLocalPath(m_appDataFolder, libraryKey, kTimeStampRelativePath);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) const
+{
+    try {
+        const QString path = ComposeLocalPath(m_appDataFolder, libraryKey, kDatabaseRelativePath);
+        // Checked on every call: the driver would create a missing file on open.
+        if (!QFile::exists(path)) {
+            return QSqlDatabase();
+        }
+        const QString connectionName = QString::fromStdWString(libraryKey);
+        if (QSqlDatabase::contains(connectionName)) {
+            return QSqlDatabase::database(connectionName, true);
+        }
+        QSqlDatabase database = QSqlDatabase::addDatabase(kSqliteDriver, connectionName);
+        database.setDatabaseName(path);
+        return database;
+    } catch (const std::exception&) {
+        return QSqlDatabase();
+    }
+}
+
+std::shared_ptr<IProjectComponent>
+ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
+                                              const std::wstring& componentId) const
+{
+    try {
+        QSqlDatabase database = GetLocalDb(libraryKey);
+        if (!database.isValid() || !database.open()) {
+            return nullptr;
+        }
+        const ConnectionCloser closer(database);
+        const QSqlRecord record = ReadNewestRow(database, componentId);
+        if (record.isEmpty()) {
+            return nullptr;
+        }
+        return ComponentFromRecord(record);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool ZemvoLocalDbService::IsComponentSyncable(const std::wstring& libraryKey,
+                                              const std::wstring& componentId, const int& version,
+                                              const bool& mustExistLocally) const
+{
+    const std::shared_ptr<IProjectComponent> local
+        = GetComponentOfMaxVersion(libraryKey, componentId);
+    if (mustExistLocally) {
+        return local != nullptr;
+    }
+    return !local || local->Version < version;
+}
+
+std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
+                                                       std::wstring& errorMessage) const
+{
+    constexpr std::int64_t failed = -1;
+    try {
+        const QString path = GetLastSyncTimeStampPath(std::move(libraryKey));
+        if (!QFile::exists(path)) {
+            return Fail(errorMessage, Messages::TimeStampFileMissing(path), failed);
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return Fail(errorMessage, Messages::FileNotOpened(path), failed);
+        }
+        const QByteArray content = file.readAll();
+        file.close();
+
+        const QStringList lines = QString::fromUtf8(content).split(
+            QStringLiteral("\r\n"), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        if (lines.isEmpty()) {
+            return Fail(errorMessage, Messages::TimeStampNotFound(), failed);
+        }
+        bool converted = false;
+        const qlonglong timeStamp = lines.first().toLongLong(&converted, 10);
+        if (!converted) {
+            return Fail(errorMessage, Messages::TimeStampNotParsed(), failed);
+        }
+        errorMessage.clear();
+        return timeStamp;
+    } catch (const std::exception& exception) {
+        return Fail(errorMessage, Messages::FromException(exception), failed);
+    }
+}
+
+bool ZemvoLocalDbService::SyncComponents(std::wstring& errorMessage) const
+{
+    try {
+        const std::wstring commandId = kSyncComponentsCommandId;
+        norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
+        if (!manager) {
+            return false;
+        }
+        errorMessage.clear();
+        manager->SendCommand(commandId);
+        return true;
+    } catch (const std::exception& exception) {
+        return Fail(errorMessage, Messages::FromException(exception), false);
+    }
+}
+
+bool ZemvoLocalDbService::SyncComponent(const std::wstring& /*libraryKey*/,
+                                        const std::wstring& componentId, const int& version,
+                                        std::wstring& errorMessage) const
+{
+    try {
+        const std::wstring commandId = kUpdateComponentsCommandId;
+        norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
+        if (!manager) {
+            return false;
+        }
+        norq::CommandParameters parameters;
+        parameters[componentId] = norq::CommandParameterValue(version);
+        errorMessage.clear();
+        manager->SendCommand(commandId, parameters);
+        return true;
+    } catch (const std::exception& exception) {
+        return Fail(errorMessage, Messages::FromException(exception), false);
+    }
+}
+
+} // namespace qorv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <ZemvoLocalDbService/ZemvoLocalDbServiceExport.h>
+
+#include <Qorv.Core/IProjectComponent.h>
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qorv {
+
+/// The host's access to the local copies of its product libraries.
+///
+/// Each local library is selected by a library key, which names its folder below the host's
+/// local application-data folder and its database connection. The service only reads the
+/// library's files: the database "ProductLibrary/ProductLibrary.db3" and the time stamp file
+/// "ProductLibrary/time.txt" below the key's folder.
+///
+/// Call it from one thread at a time. Qt ties the connection of a key to the thread that
+/// first looked that key up.
+class ZEMVOLOCALDBSERVICE_EXPORT ZemvoLocalDbService
+{
+public:
+    /// The single instance, created on the first call. The first call reads the
+    /// application-data folder, once for the life of the process; it must not overlap with
+    /// another call of Get.
+    static ZemvoLocalDbService* Get();
+
+    /// The newest locally stored version of the component, or an empty pointer when the
+    /// key's library holds none (missing or unreadable database, no such row).
+    std::shared_ptr<IProjectComponent>
+    GetComponentOfMaxVersion(const std::wstring& libraryKey, const std::wstring& componentId) const;
+
+    /// With mustExistLocally: whether the library holds the component at all. Without:
+    /// whether the library holds no copy of it or only one older than version.
+    bool IsComponentSyncable(const std::wstring& libraryKey, const std::wstring& componentId,
+                             const int& version, const bool& mustExistLocally) const;
+
+    /// The time stamp of the library's last synchronisation, or -1 with the reason in
+    /// errorMessage. errorMessage is emptied on success; a stored -1 comes back as -1 with an
+    /// empty errorMessage.
+    std::int64_t GetLastSyncTimeStamp(std::wstring libraryKey, std::wstring& errorMessage) const;
+
+    /// Hands the host's command "XOLSyncComponentsCmd" to its command manager. False, with
+    /// the reason in errorMessage, when there is no manager or no such command.
+    bool SyncComponents(std::wstring& errorMessage) const;
+
+    /// Hands the host's command "XOLUpdateComponentsCmd" to its command manager, with the one
+    /// parameter componentId set to version. The library key is not used. False, with the
+    /// reason in errorMessage, when there is no manager or no such command.
+    bool SyncComponent(const std::wstring& libraryKey, const std::wstring& componentId,
+                       const int& version, std::wstring& errorMessage) const;
+
+private:
+    ZemvoLocalDbService();
+    ZemvoLocalDbService(const ZemvoLocalDbService& other);
+    ZemvoLocalDbService& operator=(const ZemvoLocalDbService& other);
+    virtual ~ZemvoLocalDbService();
+
+    QString GetLastSyncTimeStampPath(std::wstring libraryKey) const;
+    QSqlDatabase GetLocalDb(const std::wstring& libraryKey) const;
+
+    QString m_appDataFolder;
+
+    static ZemvoLocalDbService* s_pInstance;
+};
+
+} // namespace qorv

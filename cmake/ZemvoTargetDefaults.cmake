@@ -1,0 +1,50 @@
+# Settings every target of this project shares.
+
+# Public headers are included as <LibraryFolder/Header.h>: the source root and the
+# folder of generated export headers serve all libraries in the build tree.
+set(ZEMVO_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
+
+function(zemvo_apply_target_defaults target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /utf-8 /permissive-)
+        if(ZEMVO_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+        if(ZEMVO_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
+    # Text crosses the boundary as std::wstring; Qt's implicit char* conversions would hide
+    # encoding mistakes.
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+endfunction()
+
+# A shared library of this project: export header, version, SOVERSION and defaults.
+#   zemvo_add_library(<target> EXPORT_NAME <name> BASE_NAME <macro base> HEADER_DIR <folder>
+#                     SOURCES ... HEADERS ...)
+function(zemvo_add_library target)
+    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR" "SOURCES;HEADERS" ${ARGN})
+    add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
+    zemvo_apply_target_defaults(${target})
+    set(export_header "${ZEMVO_GENERATED_INCLUDE_DIR}/${ARG_HEADER_DIR}/${ARG_BASE_NAME}Export.h")
+    generate_export_header(${target}
+        BASE_NAME ${ARG_BASE_NAME}
+        EXPORT_FILE_NAME "${export_header}")
+    set_target_properties(${target} PROPERTIES
+        EXPORT_NAME ${ARG_EXPORT_NAME}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+    target_include_directories(${target} PUBLIC
+        "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>"
+        "$<BUILD_INTERFACE:${ZEMVO_GENERATED_INCLUDE_DIR}>"
+        "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+    install(TARGETS ${target} EXPORT QorvZemvoLocalDbServiceTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${ARG_HEADERS} "${export_header}"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_HEADER_DIR}")
+endfunction()

@@ -1,0 +1,87 @@
+#include <NorqDevService/CommandManager.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class RecordingCommand : public norq::ICommand
+{
+public:
+    void Execute(const norq::CommandParameters& parameters) override
+    {
+        m_calls.push_back(parameters);
+    }
+
+    std::vector<norq::CommandParameters> m_calls;
+};
+
+class ThrowingCommand : public norq::ICommand
+{
+public:
+    void Execute(const norq::CommandParameters&) override { throw std::runtime_error("failed"); }
+};
+
+TEST(CommandManagerTest, SendsRegisteredCommandsWithTheirParameters)
+{
+    norq::CommandManager manager;
+    const auto command = std::make_shared<RecordingCommand>();
+    manager.RegisterCommand(L"Cmd", command);
+    norq::CommandParameters parameters;
+    parameters[L"A"] = 5;
+
+    EXPECT_EQ(manager.GetCommand(L"Cmd"), command.get());
+    EXPECT_TRUE(manager.SendCommand(L"Cmd"));
+    EXPECT_TRUE(manager.SendCommand(L"Cmd", parameters));
+
+    ASSERT_EQ(command->m_calls.size(), 2u);
+    EXPECT_TRUE(command->m_calls[0].empty());
+    EXPECT_EQ(command->m_calls[1], parameters);
+}
+
+TEST(CommandManagerTest, UnknownIdsAreNotFoundAndNotSent)
+{
+    norq::CommandManager manager;
+    manager.RegisterCommand(L"Cmd", std::make_shared<RecordingCommand>());
+
+    EXPECT_EQ(manager.GetCommand(L"cmd"), nullptr);
+    EXPECT_FALSE(manager.SendCommand(L"Other"));
+    EXPECT_FALSE(manager.SendCommand(L"Other", norq::CommandParameters()));
+}
+
+TEST(CommandManagerTest, RegisteringAgainReplacesAndNullRemoves)
+{
+    norq::CommandManager manager;
+    const auto first = std::make_shared<RecordingCommand>();
+    const auto second = std::make_shared<RecordingCommand>();
+    manager.RegisterCommand(L"Cmd", first);
+    manager.RegisterCommand(L"Cmd", second);
+
+    EXPECT_EQ(manager.GetCommand(L"Cmd"), second.get());
+    manager.RegisterCommand(L"Cmd", nullptr);
+    EXPECT_EQ(manager.GetCommand(L"Cmd"), nullptr);
+}
+
+TEST(CommandManagerTest, WhatACommandThrowsReachesTheSender)
+{
+    norq::CommandManager manager;
+    manager.RegisterCommand(L"Cmd", std::make_shared<ThrowingCommand>());
+
+    EXPECT_THROW(manager.SendCommand(L"Cmd"), std::runtime_error);
+}
+
+TEST(CommandManagerTest, InstalledManagerIsWhatGetReturns)
+{
+    norq::CommandManager manager;
+    ASSERT_EQ(norq::ICommandManager::Get(), nullptr);
+
+    norq::ICommandManager::Set(&manager);
+    EXPECT_EQ(norq::ICommandManager::Get(), &manager);
+    norq::ICommandManager::Set(nullptr);
+    EXPECT_EQ(norq::ICommandManager::Get(), nullptr);
+}
+
+} // namespace

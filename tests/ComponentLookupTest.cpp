@@ -1,0 +1,339 @@
+#include "LocalLibraryFixture.h"
+#include "TestAppData.h"
+
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using zemvotest::LocalLibraryFixture;
+using zemvotest::UniqueLibraryKey;
+
+namespace {
+
+qorv::ZemvoLocalDbService* Service()
+{
+    return qorv::ZemvoLocalDbService::Get();
+}
+
+QString ConnectionName(const LocalLibraryFixture& library)
+{
+    return QString::fromStdWString(library.Key());
+}
+
+bool IsConnectionOpen(const LocalLibraryFixture& library)
+{
+    return QSqlDatabase::database(ConnectionName(library), false).isOpen();
+}
+
+TEST(ComponentLookupTest, ReturnsTheRowWithTheHighestVersion)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("one"),
+                         QStringLiteral("P1"), QStringLiteral("C1"));
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("three"),
+                         QStringLiteral("P3"), QStringLiteral("C3"));
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("two"),
+                         QStringLiteral("P2"), QStringLiteral("C2"));
+    library.AddComponent(QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("other"),
+                         QStringLiteral("P9"), QStringLiteral("C9"));
+
+    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Id, L"7");
+    EXPECT_EQ(component->Version, 3);
+    EXPECT_EQ(component->Name, L"three");
+    EXPECT_EQ(component->PublicCompId, L"P3");
+    EXPECT_EQ(component->CategoryCode, L"C3");
+    EXPECT_FALSE(IsConnectionOpen(library));
+}
+
+TEST(ComponentLookupTest, EachCallGivesTheCallerARecordOfItsOwn)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
+                         QStringLiteral("p"), QStringLiteral("c"));
+
+    const auto first = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+    ASSERT_NE(first, nullptr);
+    first->Name = L"changed by the caller";
+    const auto second = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->Name, L"n");
+    EXPECT_EQ(first.use_count(), 1);
+}
+
+TEST(ComponentLookupTest, TextRoundTripsBeyondAscii)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey(L"键-ключ"));
+    library.CreateComponentTable();
+    const QString id = QStringLiteral(u"组件-Ω-\U0001F600");
+    library.AddComponent(id, QStringLiteral("4"), QStringLiteral(u"名称 Größe"),
+                         QStringLiteral(u"公共"), QStringLiteral(u"类别"));
+
+    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), id.toStdWString());
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Id, id.toStdWString());
+    EXPECT_EQ(component->Name, L"名称 Größe");
+    EXPECT_EQ(component->PublicCompId, L"公共");
+    EXPECT_EQ(component->CategoryCode, L"类别");
+}
+
+// Values the table holds that are not what the record expects still give a record.
+TEST(ComponentLookupTest, UnusableValuesGiveEmptyFields)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version, Name TEXT, PublicCompId TEXT,"
+                       " CategoryCode TEXT, Extra TEXT);"
+                       "INSERT INTO ComponentId VALUES ('text', 'abc', 'n', 'p', 'c', 'x');"
+                       "INSERT INTO ComponentId VALUES ('null', 2, NULL, NULL, NULL, NULL);");
+
+    const auto textVersion = Service()->GetComponentOfMaxVersion(library.Key(), L"text");
+    ASSERT_NE(textVersion, nullptr);
+    EXPECT_EQ(textVersion->Version, 0);
+    EXPECT_EQ(textVersion->Name, L"n");
+
+    const auto nulls = Service()->GetComponentOfMaxVersion(library.Key(), L"null");
+    ASSERT_NE(nulls, nullptr);
+    EXPECT_EQ(nulls->Version, 2);
+    EXPECT_EQ(nulls->Name, L"");
+    EXPECT_EQ(nulls->PublicCompId, L"");
+    EXPECT_EQ(nulls->CategoryCode, L"");
+}
+
+TEST(ComponentLookupTest, ColumnsTheTableLacksGiveEmptyFields)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT);"
+                       "INSERT INTO ComponentId VALUES ('7', 5, 'only a name');");
+
+    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Id, L"7");
+    EXPECT_EQ(component->Version, 5);
+    EXPECT_EQ(component->Name, L"only a name");
+    EXPECT_EQ(component->PublicCompId, L"");
+    EXPECT_EQ(component->CategoryCode, L"");
+}
+
+// The id is bound as a value: whatever it holds is compared with Id and nothing else.
+TEST(ComponentLookupTest, IdIsOnlyEverComparedWithTheIdColumn)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    const QString storedIds[] = {
+        QStringLiteral("7"),
+        QStringLiteral("7' OR '1'='1"),
+        QStringLiteral("x'; DROP TABLE ComponentId; --"),
+        QStringLiteral("\"7\""),
+        QStringLiteral("%1"),
+        QStringLiteral("?"),
+    };
+    int version = 0;
+    for (const QString& id : storedIds) {
+        library.AddComponent(id, QString::number(++version), id, QString(), QString());
+    }
+    const QByteArray before = LocalLibraryFixture::ReadBytes(library.DatabasePath());
+
+    version = 0;
+    for (const QString& id : storedIds) {
+        SCOPED_TRACE(id.toStdString());
+        const auto component
+            = Service()->GetComponentOfMaxVersion(library.Key(), id.toStdWString());
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->Name, id.toStdWString());
+        EXPECT_EQ(component->Version, ++version);
+    }
+    const wchar_t* unknownIds[] = { L"8' OR '1'='1", L"' OR 1=1 --", L"*", L"%", L"7 ", L"" };
+    for (const wchar_t* id : unknownIds) {
+        EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), id), nullptr);
+    }
+    EXPECT_EQ(LocalLibraryFixture::ReadBytes(library.DatabasePath()), before);
+}
+
+TEST(ComponentLookupTest, KeyIsUsedAsTheFolderNameUnchanged)
+{
+    const std::wstring key = UniqueLibraryKey(L"k%1%2\\%3");
+    const LocalLibraryFixture library(key);
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
+                         QStringLiteral("p"), QStringLiteral("c"));
+
+    EXPECT_NE(Service()->GetComponentOfMaxVersion(key, L"7"), nullptr);
+    EXPECT_EQ(QSqlDatabase::database(ConnectionName(library), false).databaseName(),
+              library.DatabasePath());
+}
+
+TEST(ComponentLookupTest, TwoKeysReadTwoFilesThroughTwoConnections)
+{
+    const LocalLibraryFixture first(UniqueLibraryKey());
+    const LocalLibraryFixture second(UniqueLibraryKey());
+    first.CreateComponentTable();
+    second.CreateComponentTable();
+    first.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("first"), QString(),
+                       QString());
+    second.AddComponent(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("second"),
+                        QString(), QString());
+
+    const auto fromFirst = Service()->GetComponentOfMaxVersion(first.Key(), L"7");
+    const auto fromSecond = Service()->GetComponentOfMaxVersion(second.Key(), L"7");
+
+    ASSERT_NE(fromFirst, nullptr);
+    ASSERT_NE(fromSecond, nullptr);
+    EXPECT_EQ(fromFirst->Name, L"first");
+    EXPECT_EQ(fromSecond->Name, L"second");
+    EXPECT_EQ(QSqlDatabase::database(ConnectionName(first), false).databaseName(),
+              first.DatabasePath());
+    EXPECT_EQ(QSqlDatabase::database(ConnectionName(second), false).databaseName(),
+              second.DatabasePath());
+}
+
+TEST(ComponentLookupTest, RegistersOneConnectionPerKeyWithTheDriverDefaults)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
+                         QStringLiteral("p"), QStringLiteral("c"));
+    ASSERT_FALSE(QSqlDatabase::contains(ConnectionName(library)));
+    const int connectionsBefore = QSqlDatabase::connectionNames().size();
+
+    ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+
+    ASSERT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
+    const QSqlDatabase connection = QSqlDatabase::database(ConnectionName(library), false);
+    EXPECT_EQ(connection.driverName(), QStringLiteral("QSQLITE"));
+    EXPECT_EQ(connection.databaseName(), library.DatabasePath());
+    EXPECT_EQ(connection.connectOptions(), QString());
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), connectionsBefore + 1);
+
+    ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+    EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"none"), nullptr);
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), connectionsBefore + 1);
+    EXPECT_FALSE(IsConnectionOpen(library));
+}
+
+TEST(ComponentLookupTest, MissingDatabaseAddsNoConnectionAndCreatesNothing)
+{
+    const LocalLibraryFixture noFolder(UniqueLibraryKey());
+    const LocalLibraryFixture emptyFolder(UniqueLibraryKey());
+    ASSERT_TRUE(QDir().mkpath(emptyFolder.KeyFolder() + QStringLiteral("/ProductLibrary")));
+
+    for (const LocalLibraryFixture* library : { &noFolder, &emptyFolder }) {
+        EXPECT_EQ(Service()->GetComponentOfMaxVersion(library->Key(), L"7"), nullptr);
+        EXPECT_FALSE(QSqlDatabase::contains(ConnectionName(*library)));
+        EXPECT_FALSE(QFileInfo::exists(library->DatabasePath()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(noFolder.KeyFolder()));
+    EXPECT_TRUE(QDir(emptyFolder.KeyFolder() + QStringLiteral("/ProductLibrary"))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST(ComponentLookupTest, DatabaseDeletedAfterUseIsNotFoundAndNotRecreated)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
+                         QStringLiteral("p"), QStringLiteral("c"));
+    ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+
+    ASSERT_TRUE(QFile::remove(library.DatabasePath()));
+
+    EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+    EXPECT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
+    EXPECT_FALSE(QFileInfo::exists(library.DatabasePath()));
+}
+
+struct UnusableDatabaseCase
+{
+    const char* name;
+    std::function<void(const LocalLibraryFixture&)> prepare;
+};
+
+class UnusableDatabaseTest : public ::testing::TestWithParam<UnusableDatabaseCase>
+{ };
+
+// Whatever stands at the database path, a lookup that cannot read a row finds nothing, leaves
+// the file as it was and leaves the connection closed.
+TEST_P(UnusableDatabaseTest, FindsNothingAndLeavesTheFileAlone)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    GetParam().prepare(library);
+    const bool isFile = QFileInfo(library.DatabasePath()).isFile();
+    const QByteArray before
+        = isFile ? LocalLibraryFixture::ReadBytes(library.DatabasePath()) : QByteArray();
+
+    EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+    EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+
+    EXPECT_FALSE(IsConnectionOpen(library));
+    if (isFile) {
+        EXPECT_EQ(LocalLibraryFixture::ReadBytes(library.DatabasePath()), before);
+    }
+    const QStringList left = QDir(library.KeyFolder() + QStringLiteral("/ProductLibrary"))
+                                 .entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, isFile ? QStringList { QStringLiteral("ProductLibrary.db3") } : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComponentLookupTest, UnusableDatabaseTest,
+    ::testing::Values(
+        UnusableDatabaseCase { "NoMatchingRow",
+                               [](const LocalLibraryFixture& library) {
+                                   library.CreateComponentTable();
+                                   library.AddComponent(QStringLiteral("8"), QStringLiteral("1"),
+                                                        QString(), QString(), QString());
+                               } },
+        UnusableDatabaseCase { "NoComponentTable",
+                               [](const LocalLibraryFixture& library) {
+                                   library.ExecuteSql(
+                                       "CREATE TABLE Other (Id TEXT, Version INTEGER);"
+                                       "INSERT INTO Other VALUES ('7', 1);");
+                               } },
+        UnusableDatabaseCase { "NoVersionColumn",
+                               [](const LocalLibraryFixture& library) {
+                                   library.ExecuteSql(
+                                       "CREATE TABLE ComponentId (Id TEXT, Name TEXT);"
+                                       "INSERT INTO ComponentId VALUES ('7', 'n');");
+                                   // Without Version the query cannot sort, so it does not run at
+                                   // all.
+                               } },
+        UnusableDatabaseCase { "EmptyFile",
+                               [](const LocalLibraryFixture& library) {
+                                   library.WriteDatabaseBytes(QByteArray());
+                               } },
+        UnusableDatabaseCase { "NotSqlite",
+                               [](const LocalLibraryFixture& library) {
+                                   library.WriteDatabaseBytes(QByteArray(4096, 'x'));
+                               } },
+        UnusableDatabaseCase {
+            "TruncatedSqlite",
+            [](const LocalLibraryFixture& library) {
+                library.CreateComponentTable();
+                library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QString(), QString(),
+                                     QString());
+                library.WriteDatabaseBytes(
+                    LocalLibraryFixture::ReadBytes(library.DatabasePath()).left(100));
+            } },
+        UnusableDatabaseCase { "PathIsAFolder",
+                               [](const LocalLibraryFixture& library) {
+                                   QDir().mkpath(library.DatabasePath());
+                               } }),
+    [](const ::testing::TestParamInfo<UnusableDatabaseCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "LocalLibraryFixture.h"
+#include "TestAppData.h"
+
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+using zemvotest::LocalLibraryFixture;
+using zemvotest::UniqueLibraryKey;
+
+namespace {
+
+const wchar_t kNotParsed[] = L"fail to parse time stamp to int64_t";
+
+std::wstring Quoted(const QString& path)
+{
+    return L"'" + path.toStdWString() + L"'";
+}
+
+struct TimeStampCase
+{
+    const char* name;
+    QByteArray content;
+    std::int64_t expected;
+    std::wstring expectedMessage;
+};
+
+class TimeStampContentTest : public ::testing::TestWithParam<TimeStampCase>
+{ };
+
+TEST_P(TimeStampContentTest, ReadsTheFirstLine)
+{
+    const TimeStampCase& c = GetParam();
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.WriteTimeStampBytes(c.content);
+    std::wstring message = L"left over from an earlier call";
+
+    EXPECT_EQ(qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.Key(), message),
+              c.expected);
+    EXPECT_EQ(message, c.expectedMessage);
+    EXPECT_EQ(LocalLibraryFixture::ReadBytes(library.TimeStampPath()), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastSyncTimeStampTest, TimeStampContentTest,
+    ::testing::Values(TimeStampCase { "CrLfThenMore", "42\r\nmore text\r\n", 42, L"" },
+                      TimeStampCase { "NoLineBreak", "42", 42, L"" },
+                      TimeStampCase { "Milliseconds", "1671234567890", 1671234567890, L"" },
+                      TimeStampCase { "StoredMinusOne", "-1\r\n", -1, L"" },
+                      TimeStampCase { "Int64Max", "9223372036854775807",
+                                      std::numeric_limits<std::int64_t>::max(), L"" },
+                      TimeStampCase { "Int64Min", "-9223372036854775808",
+                                      std::numeric_limits<std::int64_t>::min(), L"" },
+                      TimeStampCase { "SecondLineIgnored", "7\r\nnot a number", 7, L"" },
+                      TimeStampCase { "EmptyFile", "", -1, kNotParsed },
+                      TimeStampCase { "EmptyFirstLine", "\r\n42", -1, kNotParsed },
+                      TimeStampCase { "LfOnlyThenMore", "42\nmore", -1, kNotParsed },
+                      TimeStampCase { "CrOnlyThenMore", "42\rmore", -1, kNotParsed },
+                      TimeStampCase { "BeyondInt64", "9223372036854775808", -1, kNotParsed },
+                      TimeStampCase { "Hexadecimal", "0x2A", -1, kNotParsed },
+                      TimeStampCase { "Decimals", "42.5", -1, kNotParsed },
+                      TimeStampCase { "NotUtf8", "\xff\xfe", -1, kNotParsed }),
+    [](const ::testing::TestParamInfo<TimeStampCase>& info) { return info.param.name; });
+
+TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey(L"k1"));
+    std::wstring message = L"earlier";
+
+    EXPECT_EQ(qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.Key(), message), -1);
+
+    EXPECT_EQ(message, L"time stamp file not exist " + Quoted(library.TimeStampPath()));
+    EXPECT_FALSE(QFileInfo::exists(library.KeyFolder()));
+}
+
+TEST(LastSyncTimeStampTest, FileThatCannotBeOpenedIsReported)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    ASSERT_TRUE(QDir().mkpath(library.TimeStampPath()));
+    std::wstring message;
+
+    EXPECT_EQ(qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.Key(), message), -1);
+
+    EXPECT_EQ(message, L"fail to open file " + Quoted(library.TimeStampPath()));
+}
+
+TEST(LastSyncTimeStampTest, MessageFollowsTheLatestCall)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    const auto service = qorv::ZemvoLocalDbService::Get();
+    std::wstring message;
+
+    library.WriteTimeStampBytes("bad");
+    EXPECT_EQ(service->GetLastSyncTimeStamp(library.Key(), message), -1);
+    EXPECT_EQ(message, kNotParsed);
+
+    library.WriteTimeStampBytes("5");
+    EXPECT_EQ(service->GetLastSyncTimeStamp(library.Key(), message), 5);
+    EXPECT_EQ(message, L"");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// Answers one question of the service in a process of its own, so that a test can give the
+// service an application-data folder other than its own process's.
+//   zemvo_path_probe timestamp KEY      prints "<time stamp>\t<message>"
+//   zemvo_path_probe component KEY ID   prints "<version>\t<name>", or "none"
+
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    const auto service = qorv::ZemvoLocalDbService::Get();
+
+    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("timestamp")) {
+        std::wstring message;
+        const auto timeStamp
+            = service->GetLastSyncTimeStamp(arguments.at(2).toStdWString(), message);
+        out << timeStamp << '\t' << QString::fromStdWString(message);
+        return 0;
+    }
+    if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("component")) {
+        const auto component = service->GetComponentOfMaxVersion(arguments.at(2).toStdWString(),
+                                                                 arguments.at(3).toStdWString());
+        if (!component) {
+            out << "none";
+        } else {
+            out << component->Version << '\t' << QString::fromStdWString(component->Name);
+        }
+        return 0;
+    }
+    QTextStream(stderr) << "usage: zemvo_path_probe timestamp KEY | component KEY ID\n";
+    return 2;
+}

@@ -1,0 +1,117 @@
+#include "LocalLibraryFixture.h"
+#include "TestAppData.h"
+
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using zemvotest::AppDataFolder;
+using zemvotest::LocalLibraryFixture;
+using zemvotest::UniqueLibraryKey;
+
+namespace {
+
+// Runs the probe with the given application-data folder and returns what it printed.
+QString RunProbe(const QString& appDataFolder, const QStringList& arguments)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QORV_LOCAL_APPDATA"), appDataFolder);
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(ZEMVO_PATH_PROBE), arguments);
+    EXPECT_TRUE(probe.waitForFinished(30000)) << "probe did not finish";
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+TEST(ServiceObjectTest, GetAlwaysReturnsTheOneInstance)
+{
+    qorv::ZemvoLocalDbService* first = qorv::ZemvoLocalDbService::Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(qorv::ZemvoLocalDbService::Get(), first);
+}
+
+TEST(ServiceObjectTest, FolderIsReadOnceForTheProcess)
+{
+    const QByteArray original = qgetenv("QORV_LOCAL_APPDATA");
+    qputenv("QORV_LOCAL_APPDATA", "/somewhere/else");
+    std::wstring message;
+    qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(L"k1", message);
+    qputenv("QORV_LOCAL_APPDATA", original);
+
+    EXPECT_EQ(message,
+              L"time stamp file not exist '" + AppDataFolder().toStdWString()
+                  + L"/k1/ProductLibrary/time.txt'");
+}
+
+struct PathCase
+{
+    const char* name;
+    QString folder;
+    QString key;
+    QString expectedPath;
+};
+
+class PathCompositionTest : public ::testing::TestWithParam<PathCase>
+{ };
+
+// The time stamp message quotes the composed path, so a probe with a folder of the case's
+// choosing shows it.
+TEST_P(PathCompositionTest, JoinsFolderKeyAndFileWithSlashesOnly)
+{
+    const PathCase& c = GetParam();
+    EXPECT_EQ(RunProbe(c.folder, { QStringLiteral("timestamp"), c.key }),
+              QStringLiteral("-1\ttime stamp file not exist '") + c.expectedPath
+                  + QLatin1Char('\''));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceObjectTest, PathCompositionTest,
+    ::testing::Values(
+        PathCase { "WindowsFolder", QStringLiteral("C:/Users/u/AppData/Local/App"),
+                   QStringLiteral("k1"),
+                   QStringLiteral("C:/Users/u/AppData/Local/App/k1/ProductLibrary/time.txt") },
+        PathCase { "EmptyKey", QStringLiteral("C:/Users/u/AppData/Local/App"), QString(),
+                   QStringLiteral("C:/Users/u/AppData/Local/App//ProductLibrary/time.txt") },
+        PathCase { "BackslashesKept", QStringLiteral("C:\\Users\\u\\App"), QStringLiteral("k1"),
+                   QStringLiteral("C:\\Users\\u\\App/k1/ProductLibrary/time.txt") },
+        PathCase { "PlaceMarkersInFolder", QStringLiteral("/data/%1/%2%3"), QStringLiteral("k"),
+                   QStringLiteral("/data/%1/%2%3/k/ProductLibrary/time.txt") },
+        PathCase { "PlaceMarkersInKey", QStringLiteral("/data"), QStringLiteral("%3%1%2"),
+                   QStringLiteral("/data/%3%1%2/ProductLibrary/time.txt") },
+        PathCase { "TrailingSlashKept", QStringLiteral("/data/"), QStringLiteral("k"),
+                   QStringLiteral("/data//k/ProductLibrary/time.txt") },
+        PathCase { "NonAscii", QStringLiteral(u"/数据/Größe"), QStringLiteral(u"键"),
+                   QStringLiteral(u"/数据/Größe/键/ProductLibrary/time.txt") }),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+TEST(ServiceObjectTest, FolderWithPlaceMarkersAndBackslashesHoldsAWorkingLibrary)
+{
+    const QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString folder = parent.path() + QStringLiteral("/app%1\\data%2");
+    const QString ownFolder = AppDataFolder();
+    zemvotest::SetAppDataFolder(folder);
+    const LocalLibraryFixture library(L"k%3");
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("3"), QStringLiteral(u"名"), QString(),
+                         QString());
+    library.WriteTimeStampBytes("42\r\n");
+    zemvotest::SetAppDataFolder(ownFolder);
+
+    EXPECT_EQ(RunProbe(folder,
+                       { QStringLiteral("component"), QStringLiteral("k%3"), QStringLiteral("7") }),
+              QStringLiteral(u"3\t名"));
+    EXPECT_EQ(RunProbe(folder, { QStringLiteral("timestamp"), QStringLiteral("k%3") }),
+              QStringLiteral("42\t"));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <NorqCommandInterface/ICommandManager.h>
+#include <NorqDevService/CommandManager.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using ::testing::_;
+using ::testing::Pair;
+using ::testing::Property;
+using ::testing::Return;
+using ::testing::StrictMock;
+using ::testing::Throw;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+const std::wstring kSyncId = L"XOLSyncComponentsCmd";
+const std::wstring kUpdateId = L"XOLUpdateComponentsCmd";
+
+class MockCommandManager : public norq::ICommandManager
+{
+public:
+    MOCK_METHOD(norq::ICommand*, GetCommand, (const std::wstring& commandId), (override));
+    MOCK_METHOD(void, RegisterCommand,
+                (const std::wstring& commandId, std::shared_ptr<norq::ICommand> command),
+                (override));
+    MOCK_METHOD(bool, SendCommand, (const std::wstring& commandId), (override));
+    MOCK_METHOD(bool, SendCommand,
+                (const std::wstring& commandId, const norq::CommandParameters& parameters),
+                (override));
+};
+
+class NoopCommand : public norq::ICommand
+{
+public:
+    void Execute(const norq::CommandParameters&) override { }
+};
+
+// Installs a manager for one test and removes it again.
+class SyncCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { norq::ICommandManager::Set(&m_manager); }
+    void TearDown() override { norq::ICommandManager::Set(nullptr); }
+
+    const qorv::ZemvoLocalDbService* Service() const { return qorv::ZemvoLocalDbService::Get(); }
+
+    StrictMock<MockCommandManager> m_manager;
+    NoopCommand m_command;
+    std::wstring m_message = L"left over from an earlier call";
+};
+
+TEST_F(SyncCommandsTest, SyncComponentsSendsTheCommandWithoutParameters)
+{
+    EXPECT_CALL(m_manager, GetCommand(kSyncId)).WillOnce(Return(&m_command));
+    EXPECT_CALL(m_manager, SendCommand(kSyncId)).WillOnce(Return(true));
+
+    EXPECT_TRUE(Service()->SyncComponents(m_message));
+    EXPECT_EQ(m_message, L"");
+}
+
+TEST_F(SyncCommandsTest, SyncComponentSendsTheIdMappedToTheVersion)
+{
+    EXPECT_CALL(m_manager, GetCommand(kUpdateId)).WillOnce(Return(&m_command));
+    EXPECT_CALL(m_manager,
+                SendCommand(kUpdateId,
+                            UnorderedElementsAre(
+                                Pair(L"A", Property(&norq::CommandParameterValue::ToInt, 5)))))
+        .WillOnce(Return(true));
+
+    EXPECT_TRUE(Service()->SyncComponent(L"any key", L"A", 5, m_message));
+    EXPECT_EQ(m_message, L"");
+}
+
+TEST_F(SyncCommandsTest, CommandsThatFailOnTheirOwnStillCountAsHandedOver)
+{
+    EXPECT_CALL(m_manager, GetCommand(_)).WillRepeatedly(Return(&m_command));
+    EXPECT_CALL(m_manager, SendCommand(kSyncId)).WillOnce(Return(false));
+    EXPECT_CALL(m_manager, SendCommand(kUpdateId, _)).WillOnce(Return(false));
+
+    EXPECT_TRUE(Service()->SyncComponents(m_message));
+    EXPECT_EQ(m_message, L"");
+    m_message = L"earlier";
+    EXPECT_TRUE(Service()->SyncComponent(L"", L"", -1, m_message));
+    EXPECT_EQ(m_message, L"");
+}
+
+TEST_F(SyncCommandsTest, UnregisteredCommandIsNeverSent)
+{
+    EXPECT_CALL(m_manager, GetCommand(kSyncId)).WillOnce(Return(nullptr));
+    EXPECT_CALL(m_manager, GetCommand(kUpdateId)).WillOnce(Return(nullptr));
+
+    EXPECT_FALSE(Service()->SyncComponents(m_message));
+    EXPECT_EQ(m_message, L"未找到命令'XOLSyncComponentsCmd'");
+    EXPECT_FALSE(Service()->SyncComponent(L"k", L"A", 5, m_message));
+    EXPECT_EQ(m_message, L"未找到命令'XOLUpdateComponentsCmd'");
+}
+
+TEST_F(SyncCommandsTest, MissingManagerIsReported)
+{
+    norq::ICommandManager::Set(nullptr);
+
+    EXPECT_FALSE(Service()->SyncComponents(m_message));
+    EXPECT_EQ(m_message, L"fail to get command manager");
+    m_message.clear();
+    EXPECT_FALSE(Service()->SyncComponent(L"k", L"A", 5, m_message));
+    EXPECT_EQ(m_message, L"fail to get command manager");
+}
+
+TEST_F(SyncCommandsTest, StandardExceptionsBecomeTheMessage)
+{
+    EXPECT_CALL(m_manager, GetCommand(kSyncId))
+        .WillOnce(Throw(std::runtime_error("lookup broke: \xe5\x91\xbd\xe4\xbb\xa4")));
+    EXPECT_CALL(m_manager, GetCommand(kUpdateId)).WillOnce(Return(&m_command));
+    EXPECT_CALL(m_manager, SendCommand(kUpdateId, _))
+        .WillOnce(Throw(std::invalid_argument("send broke")));
+
+    EXPECT_FALSE(Service()->SyncComponents(m_message));
+    EXPECT_EQ(m_message, L"lookup broke: 命令");
+    EXPECT_FALSE(Service()->SyncComponent(L"k", L"A", 5, m_message));
+    EXPECT_EQ(m_message, L"send broke");
+}
+
+// The same hand-over through the platform's own manager, down to the command's Execute.
+class RecordingCommand : public norq::ICommand
+{
+public:
+    void Execute(const norq::CommandParameters& parameters) override
+    {
+        ++m_runs;
+        m_parameters = parameters;
+    }
+
+    int m_runs = 0;
+    norq::CommandParameters m_parameters;
+};
+
+TEST(SyncCommandsThroughCommandManagerTest, CommandsRunWithTheirParameters)
+{
+    norq::CommandManager manager;
+    const auto sync = std::make_shared<RecordingCommand>();
+    const auto update = std::make_shared<RecordingCommand>();
+    manager.RegisterCommand(kSyncId, sync);
+    manager.RegisterCommand(kUpdateId, update);
+    norq::ICommandManager::Set(&manager);
+    std::wstring message = L"earlier";
+
+    EXPECT_TRUE(qorv::ZemvoLocalDbService::Get()->SyncComponents(message));
+    EXPECT_TRUE(qorv::ZemvoLocalDbService::Get()->SyncComponent(L"k", L"组件", 9, message));
+    norq::ICommandManager::Set(nullptr);
+
+    EXPECT_EQ(message, L"");
+    EXPECT_EQ(sync->m_runs, 1);
+    EXPECT_TRUE(sync->m_parameters.empty());
+    EXPECT_EQ(update->m_runs, 1);
+    norq::CommandParameters expected;
+    expected[L"组件"] = 9;
+    EXPECT_EQ(update->m_parameters, expected);
+}
+
+} // namespace

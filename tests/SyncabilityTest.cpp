@@ -1,0 +1,86 @@
+#include "LocalLibraryFixture.h"
+#include "TestAppData.h"
+
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+using zemvotest::LocalLibraryFixture;
+using zemvotest::UniqueLibraryKey;
+
+namespace {
+
+struct SyncabilityCase
+{
+    const char* name;
+    const wchar_t* componentId;
+    int version;
+    bool mustExistLocally;
+    bool expected;
+};
+
+// One library for all cases: "c3" stored at versions 1, 3 and 2, "neg" at -1, "min" at
+// INT_MIN and "max" at INT_MAX; "none" is not stored.
+class SyncabilityTest : public ::testing::TestWithParam<SyncabilityCase>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_library = new LocalLibraryFixture(UniqueLibraryKey(L"syncability"));
+        s_library->CreateComponentTable();
+        s_library->ExecuteSql("INSERT INTO ComponentId VALUES ('c3', 1, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('c3', 3, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('c3', 2, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('neg', -1, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('min', -2147483648, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('max', 2147483647, '', '', '');");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_library;
+        s_library = nullptr;
+    }
+
+protected:
+    static LocalLibraryFixture* s_library;
+};
+
+LocalLibraryFixture* SyncabilityTest::s_library = nullptr;
+
+TEST_P(SyncabilityTest, ComparesWithTheNewestLocalVersion)
+{
+    const SyncabilityCase& c = GetParam();
+    EXPECT_EQ(qorv::ZemvoLocalDbService::Get()->IsComponentSyncable(s_library->Key(), c.componentId,
+                                                                    c.version, c.mustExistLocally),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SyncabilityTest, SyncabilityTest,
+    ::testing::Values(SyncabilityCase { "NewerWanted", L"c3", 4, false, true },
+                      SyncabilityCase { "SameVersion", L"c3", 3, false, false },
+                      SyncabilityCase { "OlderWanted", L"c3", 2, false, false },
+                      SyncabilityCase { "NegativeLocalVersion", L"neg", 0, false, true },
+                      SyncabilityCase { "NegativeBoth", L"neg", -2, false, false },
+                      SyncabilityCase { "MinimumLocalVersion", L"min", INT_MAX, false, true },
+                      SyncabilityCase { "MinimumBoth", L"min", INT_MIN, false, false },
+                      SyncabilityCase { "MaximumLocalVersion", L"max", INT_MAX, false, false },
+                      SyncabilityCase { "NotStored", L"none", INT_MIN, false, true },
+                      SyncabilityCase { "MustExistAndStored", L"c3", 0, true, true },
+                      SyncabilityCase { "MustExistIgnoresTheVersion", L"c3", 100, true, true },
+                      SyncabilityCase { "MustExistButNotStored", L"none", 100, true, false }),
+    [](const ::testing::TestParamInfo<SyncabilityCase>& info) { return info.param.name; });
+
+TEST(SyncabilityWithoutDatabaseTest, MissingDatabaseCountsAsNotStored)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    const auto service = qorv::ZemvoLocalDbService::Get();
+
+    EXPECT_FALSE(service->IsComponentSyncable(library.Key(), L"7", 1, true));
+    EXPECT_TRUE(service->IsComponentSyncable(library.Key(), L"7", 1, false));
+}
+
+} // namespace
