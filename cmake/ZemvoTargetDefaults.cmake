@@ -37,6 +37,10 @@ function(zemvo_add_library target)
         EXPORT_NAME ${ARG_EXPORT_NAME}
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
+    if(NOT APPLE AND NOT WIN32)
+        # Installed libraries find each other wherever the prefix is moved.
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
     target_include_directories(${target} PUBLIC
         "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>"
         "$<BUILD_INTERFACE:${ZEMVO_GENERATED_INCLUDE_DIR}>"
