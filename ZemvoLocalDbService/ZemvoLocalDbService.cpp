@@ -1,5 +1,7 @@
 #include "ZemvoLocalDbService.h"
 
+#include "LocalLibraryLayout.h"
+
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
 
@@ -18,18 +20,6 @@
 namespace qorv {
 
 namespace {
-
-const QString kDatabaseRelativePath = QStringLiteral("ProductLibrary/ProductLibrary.db3");
-const QString kTimeStampRelativePath = QStringLiteral("ProductLibrary/time.txt");
-const QString kSqliteDriver = QStringLiteral("QSQLITE");
-
-const QString kNewestRowQuery
-    = QStringLiteral("SELECT * FROM ComponentId WHERE Id = ? ORDER BY Version DESC LIMIT 1");
-const QString kIdColumn = QStringLiteral("Id");
-const QString kVersionColumn = QStringLiteral("Version");
-const QString kNameColumn = QStringLiteral("Name");
-const QString kPublicCompIdColumn = QStringLiteral("PublicCompId");
-const QString kCategoryCodeColumn = QStringLiteral("CategoryCode");
 
 const wchar_t kSyncComponentsCommandId[] = L"XOLSyncComponentsCmd";
 const wchar_t kUpdateComponentsCommandId[] = L"XOLUpdateComponentsCmd";
@@ -79,15 +69,6 @@ std::wstring FromException(const std::exception& exception)
 
 } // namespace Messages
 
-// Folder, key and relative path go into the template in one substitution, so text they bring
-// along (a "%1", a backslash) is never read as a place marker and stays as it is.
-QString ComposeLocalPath(const QString& appDataFolder, const std::wstring& libraryKey,
-                         const QString& relativePath)
-{
-    return QStringLiteral("%1/%2/%3")
-        .arg(appDataFolder, QString::fromStdWString(libraryKey), relativePath);
-}
-
 // Closes an opened connection when the lookup leaves its scope, whichever way it leaves.
 class ConnectionCloser
 {
@@ -108,7 +89,7 @@ private:
 QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& componentId)
 {
     QSqlQuery query(database);
-    if (!query.prepare(kNewestRowQuery)) {
+    if (!query.prepare(LocalLibraryLayout::NewestRowQuery())) {
         return QSqlRecord();
     }
     query.addBindValue(QString::fromStdWString(componentId));
@@ -138,11 +119,11 @@ std::wstring ColumnText(const QSqlRecord& record, const QString& column)
 std::shared_ptr<IProjectComponent> ComponentFromRecord(const QSqlRecord& record)
 {
     auto component = std::make_shared<IProjectComponent>();
-    component->Id = ColumnText(record, kIdColumn);
-    component->Version = ColumnValue(record, kVersionColumn).toInt();
-    component->Name = ColumnText(record, kNameColumn);
-    component->PublicCompId = ColumnText(record, kPublicCompIdColumn);
-    component->CategoryCode = ColumnText(record, kCategoryCodeColumn);
+    component->Id = ColumnText(record, LocalLibraryLayout::IdColumn());
+    component->Version = ColumnValue(record, LocalLibraryLayout::VersionColumn()).toInt();
+    component->Name = ColumnText(record, LocalLibraryLayout::NameColumn());
+    component->PublicCompId = ColumnText(record, LocalLibraryLayout::PublicCompIdColumn());
+    component->CategoryCode = ColumnText(record, LocalLibraryLayout::CategoryCodeColumn());
     return component;
 }
 
@@ -193,7 +174,8 @@ ZemvoLocalDbService::~ZemvoLocalDbService() = default;
 QString ZemvoLocalDbService::GetLastSyncTimeStampPath(std::wstring libraryKey) const
 {
     try {
-        return ComposeLocalPath(m_appDataFolder, libraryKey, kTimeStampRelativePath);
+        return LocalLibraryLayout::ComposeLocalPath(m_appDataFolder, libraryKey,
+                                                    LocalLibraryLayout::TimeStampRelativePath());
     } catch (const std::exception&) {
         return QString();
     }
@@ -202,7 +184,8 @@ QString ZemvoLocalDbService::GetLastSyncTimeStampPath(std::wstring libraryKey) c
 QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) const
 {
     try {
-        const QString path = ComposeLocalPath(m_appDataFolder, libraryKey, kDatabaseRelativePath);
+        const QString path = LocalLibraryLayout::ComposeLocalPath(
+            m_appDataFolder, libraryKey, LocalLibraryLayout::DatabaseRelativePath());
         // Checked on every call: the driver would create a missing file on open.
         if (!QFile::exists(path)) {
             return QSqlDatabase();
@@ -211,7 +194,8 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
         if (QSqlDatabase::contains(connectionName)) {
             return QSqlDatabase::database(connectionName, true);
         }
-        QSqlDatabase database = QSqlDatabase::addDatabase(kSqliteDriver, connectionName);
+        QSqlDatabase database
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         database.setDatabaseName(path);
         return database;
     } catch (const std::exception&) {

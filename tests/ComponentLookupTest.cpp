@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 
 using zemvotest::LocalLibraryFixture;
@@ -257,6 +259,24 @@ TEST(ComponentLookupTest, DatabaseDeletedAfterUseIsNotFoundAndNotRecreated)
     EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
     EXPECT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
     EXPECT_FALSE(QFileInfo::exists(library.DatabasePath()));
+}
+
+// Qt hands a connection out only on the thread that added it.
+TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
+{
+    const LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
+        QStringLiteral("p"), QStringLiteral("c"));
+    ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+
+    std::shared_ptr<qorv::IProjectComponent> fromOtherThread;
+    std::thread other(
+        [&] { fromOtherThread = Service()->GetComponentOfMaxVersion(library.Key(), L"7"); });
+    other.join();
+
+    EXPECT_EQ(fromOtherThread, nullptr);
+    EXPECT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 }
 
 struct UnusableDatabaseCase
