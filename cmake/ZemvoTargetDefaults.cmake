@@ -4,7 +4,9 @@
 # folder of generated export headers serve all libraries in the build tree.
 set(ZEMVO_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
 
+#   zemvo_apply_target_defaults(<target> [ALLOW_ASCII_CASTS])
 function(zemvo_apply_target_defaults target)
+    cmake_parse_arguments(ARG "ALLOW_ASCII_CASTS" "" "" ${ARGN})
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4 /utf-8 /permissive-)
         if(ZEMVO_WARNINGS_AS_ERRORS)
@@ -16,10 +18,13 @@ function(zemvo_apply_target_defaults target)
             target_compile_options(${target} PRIVATE -Werror)
         endif()
     endif()
-    # Text crosses the boundary as std::wstring; Qt's implicit char* conversions would hide
-    # encoding mistakes.
-    target_compile_definitions(${target} PRIVATE
-        QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+    if(NOT ARG_ALLOW_ASCII_CASTS)
+        # Text crosses the boundary as std::wstring; Qt's implicit char* conversions would hide
+        # encoding mistakes.
+        target_compile_definitions(${target} PRIVATE
+            QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
+    endif()
 endfunction()
 
 # A shared library of this project: export header, version, SOVERSION and defaults.

@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 
 using zemvotest::LocalLibraryFixture;
 using zemvotest::UniqueLibraryKey;
@@ -267,7 +267,7 @@ TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
     const LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
-        QStringLiteral("p"), QStringLiteral("c"));
+                         QStringLiteral("p"), QStringLiteral("c"));
     ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 
     std::shared_ptr<qorv::IProjectComponent> fromOtherThread;

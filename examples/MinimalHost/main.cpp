@@ -21,8 +21,7 @@ class PrintingCommand : public norq::ICommand
 public:
     explicit PrintingCommand(std::string name)
         : m_name(std::move(name))
-    {
-    }
+    { }
     void Execute(const norq::CommandParameters& parameters) override
     {
         std::cout << m_name << " ran with " << parameters.size() << " parameter(s)\n";
@@ -47,7 +46,8 @@ int main(int argc, char** argv)
 
     norq::CommandManager commands;
     commands.RegisterCommand(L"XOLSyncComponentsCmd", std::make_shared<PrintingCommand>("sync"));
-    commands.RegisterCommand(L"XOLUpdateComponentsCmd", std::make_shared<PrintingCommand>("update"));
+    commands.RegisterCommand(L"XOLUpdateComponentsCmd",
+                             std::make_shared<PrintingCommand>("update"));
     norq::ICommandManager::Set(&commands);
 
     const qorv::ZemvoLocalDbService* service = qorv::ZemvoLocalDbService::Get();
@@ -55,8 +55,8 @@ int main(int argc, char** argv)
     const std::shared_ptr<qorv::IProjectComponent> component
         = service->GetComponentOfMaxVersion(key, componentId);
     std::cout << "component: " << (component ? std::to_string(component->Version) : "none") << '\n';
-    std::cout << "syncable at version 1: " << service->IsComponentSyncable(key, componentId, 1, false)
-              << '\n';
+    std::cout << "syncable at version 1: "
+              << service->IsComponentSyncable(key, componentId, 1, false) << '\n';
 
     std::wstring message;
     const std::int64_t timeStamp = service->GetLastSyncTimeStamp(key, message);

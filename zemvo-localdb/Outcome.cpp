@@ -1,0 +1,51 @@
+#include "Outcome.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zemvolocaldb {
+
+namespace {
+
+void Write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+} // namespace
+
+QString AlignedFields(const Fields& fields)
+{
+    int width = 0;
+    for (const auto& field : fields) {
+        width = std::max(width, static_cast<int>(field.first.size()) + 1);
+    }
+    QString text;
+    for (const auto& field : fields) {
+        text += (field.first + QLatin1Char(':')).leftJustified(width + 1) + field.second
+            + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString YesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+void Print(const Outcome& outcome, bool json)
+{
+    // Always UTF-8, whatever the locale: ids and names are often not ASCII.
+    if (json) {
+        Write(stdout, QJsonDocument(outcome.json).toJson(QJsonDocument::Compact) + '\n');
+        return;
+    }
+    Write(stdout, outcome.text.toUtf8());
+    if (!outcome.error.isEmpty()) {
+        Write(stderr, outcome.error.toUtf8() + '\n');
+    }
+}
+
+} // namespace zemvolocaldb

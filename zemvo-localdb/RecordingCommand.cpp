@@ -1,0 +1,10 @@
+#include "RecordingCommand.h"
+
+namespace zemvolocaldb {
+
+void RecordingCommand::Execute(const norq::CommandParameters& parameters)
+{
+    m_received = parameters;
+}
+
+} // namespace zemvolocaldb
