@@ -7,33 +7,33 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    QTextStream out(stdout);
-    out.setCodec("UTF-8");
+    QString out;
     const auto service = qorv::ZemvoLocalDbService::Get();
 
     if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("timestamp")) {
         std::wstring message;
         const auto timeStamp
             = service->GetLastSyncTimeStamp(arguments.at(2).toStdWString(), message);
-        out << timeStamp << '\t' << QString::fromStdWString(message);
+        out = QString::number(timeStamp) + QLatin1Char('\t') + QString::fromStdWString(message);
+        std::fputs(out.toUtf8().constData(), stdout);
         return 0;
     }
     if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("component")) {
         const auto component = service->GetComponentOfMaxVersion(arguments.at(2).toStdWString(),
                                                                  arguments.at(3).toStdWString());
-        if (!component) {
-            out << "none";
-        } else {
-            out << component->Version << '\t' << QString::fromStdWString(component->Name);
-        }
+        out = component ? QString::number(component->Version) + QLatin1Char('\t')
+                + QString::fromStdWString(component->Name)
+                        : QStringLiteral("none");
+        std::fputs(out.toUtf8().constData(), stdout);
         return 0;
     }
-    QTextStream(stderr) << "usage: zemvo_path_probe timestamp KEY | component KEY ID\n";
+    std::fputs("usage: zemvo_path_probe timestamp KEY | component KEY ID\n", stderr);
     return 2;
 }
