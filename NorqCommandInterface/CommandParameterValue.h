@@ -11,6 +11,7 @@ public:
     /// An empty value.
     CommandParameterValue();
     /// An integer value. Implicit, so that an int can be assigned to a parameter.
+    // cppcheck-suppress noExplicitConstructor
     CommandParameterValue(int value); // NOLINT(google-explicit-constructor)
 
     /// Whether the value was default-constructed.

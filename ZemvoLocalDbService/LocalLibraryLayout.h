@@ -7,8 +7,7 @@
 
 #include <string>
 
-namespace qorv {
-namespace LocalLibraryLayout {
+namespace qorv::LocalLibraryLayout {
 
 inline QString DatabaseRelativePath()
 {
@@ -62,5 +61,4 @@ inline QString ComposeLocalPath(const QString& appDataFolder, const std::wstring
         .arg(appDataFolder, QString::fromStdWString(libraryKey), relativePath);
 }
 
-} // namespace LocalLibraryLayout
-} // namespace qorv
+} // namespace qorv::LocalLibraryLayout

@@ -85,6 +85,16 @@ private:
     QSqlDatabase& m_database;
 };
 
+// Qt 6 takes the query over; Qt 5 copies it.
+void SetModelQuery(QSqlQueryModel& model, QSqlQuery&& query)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+    model.setQuery(std::move(query));
+#else
+    model.setQuery(query);
+#endif
+}
+
 // The row of the component with the highest version, or an empty record.
 QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& componentId)
 {
@@ -97,7 +107,7 @@ QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& compo
         return QSqlRecord();
     }
     QSqlQueryModel model;
-    model.setQuery(std::move(query));
+    SetModelQuery(model, std::move(query));
     if (model.rowCount() <= 0) {
         return QSqlRecord();
     }
@@ -171,7 +181,9 @@ ZemvoLocalDbService& ZemvoLocalDbService::operator=(const ZemvoLocalDbService& o
 
 ZemvoLocalDbService::~ZemvoLocalDbService() = default;
 
-QString ZemvoLocalDbService::GetLastSyncTimeStampPath(std::wstring libraryKey) const
+// The key comes by value to keep the signature callers link against.
+QString ZemvoLocalDbService::GetLastSyncTimeStampPath(
+    std::wstring libraryKey) const // NOLINT(performance-unnecessary-value-param)
 {
     try {
         return LocalLibraryLayout::ComposeLocalPath(m_appDataFolder, libraryKey,

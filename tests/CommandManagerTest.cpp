@@ -37,7 +37,7 @@ TEST(CommandManagerTest, SendsRegisteredCommandsWithTheirParameters)
     EXPECT_TRUE(manager.SendCommand(L"Cmd"));
     EXPECT_TRUE(manager.SendCommand(L"Cmd", parameters));
 
-    ASSERT_EQ(command->m_calls.size(), 2u);
+    ASSERT_EQ(command->m_calls.size(), 2U);
     EXPECT_TRUE(command->m_calls[0].empty());
     EXPECT_EQ(command->m_calls[1], parameters);
 }

@@ -94,7 +94,7 @@ TEST(LastSyncTimeStampTest, FileThatCannotBeOpenedIsReported)
 TEST(LastSyncTimeStampTest, MessageFollowsTheLatestCall)
 {
     const LocalLibraryFixture library(UniqueLibraryKey());
-    const auto service = qorv::ZemvoLocalDbService::Get();
+    auto* const service = qorv::ZemvoLocalDbService::Get();
     std::wstring message;
 
     library.WriteTimeStampBytes("bad");

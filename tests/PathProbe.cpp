@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QString out;
-    const auto service = qorv::ZemvoLocalDbService::Get();
+    auto* const service = qorv::ZemvoLocalDbService::Get();
 
     if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("timestamp")) {
         std::wstring message;

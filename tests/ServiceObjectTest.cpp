@@ -14,7 +14,6 @@
 
 using zemvotest::AppDataFolder;
 using zemvotest::LocalLibraryFixture;
-using zemvotest::UniqueLibraryKey;
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-using ::testing::_;
 using ::testing::Pair;
 using ::testing::Property;
 using ::testing::Return;
@@ -80,9 +79,9 @@ TEST_F(SyncCommandsTest, SyncComponentSendsTheIdMappedToTheVersion)
 
 TEST_F(SyncCommandsTest, CommandsThatFailOnTheirOwnStillCountAsHandedOver)
 {
-    EXPECT_CALL(m_manager, GetCommand(_)).WillRepeatedly(Return(&m_command));
+    EXPECT_CALL(m_manager, GetCommand(::testing::_)).WillRepeatedly(Return(&m_command));
     EXPECT_CALL(m_manager, SendCommand(kSyncId)).WillOnce(Return(false));
-    EXPECT_CALL(m_manager, SendCommand(kUpdateId, _)).WillOnce(Return(false));
+    EXPECT_CALL(m_manager, SendCommand(kUpdateId, ::testing::_)).WillOnce(Return(false));
 
     EXPECT_TRUE(Service()->SyncComponents(m_message));
     EXPECT_EQ(m_message, L"");
@@ -118,7 +117,7 @@ TEST_F(SyncCommandsTest, StandardExceptionsBecomeTheMessage)
     EXPECT_CALL(m_manager, GetCommand(kSyncId))
         .WillOnce(Throw(std::runtime_error("lookup broke: \xe5\x91\xbd\xe4\xbb\xa4")));
     EXPECT_CALL(m_manager, GetCommand(kUpdateId)).WillOnce(Return(&m_command));
-    EXPECT_CALL(m_manager, SendCommand(kUpdateId, _))
+    EXPECT_CALL(m_manager, SendCommand(kUpdateId, ::testing::_))
         .WillOnce(Throw(std::invalid_argument("send broke")));
 
     EXPECT_FALSE(Service()->SyncComponents(m_message));

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SyncabilityWithoutDatabaseTest, MissingDatabaseCountsAsNotStored)
 {
     const LocalLibraryFixture library(UniqueLibraryKey());
-    const auto service = qorv::ZemvoLocalDbService::Get();
+    auto* const service = qorv::ZemvoLocalDbService::Get();
 
     EXPECT_FALSE(service->IsComponentSyncable(library.Key(), L"7", 1, true));
     EXPECT_TRUE(service->IsComponentSyncable(library.Key(), L"7", 1, false));

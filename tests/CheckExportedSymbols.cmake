@@ -1,0 +1,43 @@
+# Fails when the library exports a symbol of this project other than those of the one class
+# it is meant to export. Reads the dynamic symbol table with nm; symbols of the C++ runtime
+# (std::, __gnu_cxx::), which its templates export by their own visibility, do not count.
+#   cmake -DNM=<nm> -DLIBRARY=<shared library> -DALLOWED_SCOPE=<mangled scope> -P ...
+#   ALLOWED_SCOPE, e.g. 4qorv19ZemvoLocalDbService for qorv::ZemvoLocalDbService
+
+execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${LIBRARY}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE table ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}: ${error}")
+endif()
+
+string(REPLACE "\n" ";" lines "${table}")
+set(allowed_count 0)
+set(unexpected "")
+foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[^ ]+" symbol "${line}")
+    if(symbol STREQUAL "" OR symbol MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+        continue()
+    endif()
+    # Take off _Z, a special prefix (vtable, typeinfo, guard, thunk), the Z of a local name,
+    # N and qualifiers: what remains begins with the outermost scope of the name.
+    string(REGEX REPLACE "^_Z(T[VIST]|TT|GV|Th[n0-9]+_|Tv[n0-9]+_[n0-9]+_)?Z?N?[rVKRO]*" ""
+        scope "${symbol}")
+    if(scope STREQUAL symbol)
+        list(APPEND unexpected "${symbol}")   # not C++: a C symbol of ours
+    elseif(scope MATCHES "^(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx|10__cxxabiv1)")
+        continue()
+    elseif(scope MATCHES "^${ALLOWED_SCOPE}")
+        math(EXPR allowed_count "${allowed_count} + 1")
+    else()
+        list(APPEND unexpected "${symbol}")
+    endif()
+endforeach()
+
+if(unexpected)
+    list(JOIN unexpected "\n  " listed)
+    message(FATAL_ERROR "${LIBRARY} exports symbols it should hide:\n  ${listed}")
+endif()
+if(allowed_count EQUAL 0)
+    message(FATAL_ERROR "${LIBRARY} exports nothing of ${ALLOWED_SCOPE}")
+endif()
+message(STATUS "${allowed_count} symbols of ${ALLOWED_SCOPE}, nothing else of ours")
