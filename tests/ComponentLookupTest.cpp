@@ -1,4 +1,5 @@
 #include "LocalLibraryFixture.h"
+#include "QtMessageGuard.h"
 #include "TestAppData.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,7 +39,7 @@ bool IsConnectionOpen(const LocalLibraryFixture& library)
 
 TEST(ComponentLookupTest, ReturnsTheRowWithTheHighestVersion)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("one"),
                          QStringLiteral("P1"), QStringLiteral("C1"));
@@ -61,7 +63,7 @@ TEST(ComponentLookupTest, ReturnsTheRowWithTheHighestVersion)
 
 TEST(ComponentLookupTest, EachCallGivesTheCallerARecordOfItsOwn)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
                          QStringLiteral("p"), QStringLiteral("c"));
@@ -79,7 +81,7 @@ TEST(ComponentLookupTest, EachCallGivesTheCallerARecordOfItsOwn)
 
 TEST(ComponentLookupTest, TextRoundTripsBeyondAscii)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey(L"键-ключ"));
+    LocalLibraryFixture library(UniqueLibraryKey(L"键-ключ"));
     library.CreateComponentTable();
     const QString id = QStringLiteral(u"组件-Ω-\U0001F600");
     library.AddComponent(id, QStringLiteral("4"), QStringLiteral(u"名称 Größe"),
@@ -97,7 +99,7 @@ TEST(ComponentLookupTest, TextRoundTripsBeyondAscii)
 // Values the table holds that are not what the record expects still give a record.
 TEST(ComponentLookupTest, UnusableValuesGiveEmptyFields)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version, Name TEXT, PublicCompId TEXT,"
                        " CategoryCode TEXT, Extra TEXT);"
                        "INSERT INTO ComponentId VALUES ('text', 'abc', 'n', 'p', 'c', 'x');"
@@ -118,7 +120,7 @@ TEST(ComponentLookupTest, UnusableValuesGiveEmptyFields)
 
 TEST(ComponentLookupTest, ColumnsTheTableLacksGiveEmptyFields)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT);"
                        "INSERT INTO ComponentId VALUES ('7', 5, 'only a name');");
 
@@ -135,7 +137,7 @@ TEST(ComponentLookupTest, ColumnsTheTableLacksGiveEmptyFields)
 // The id is bound as a value: whatever it holds is compared with Id and nothing else.
 TEST(ComponentLookupTest, IdIsOnlyEverComparedWithTheIdColumn)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     const QString storedIds[] = {
         QStringLiteral("7"),
@@ -149,7 +151,6 @@ TEST(ComponentLookupTest, IdIsOnlyEverComparedWithTheIdColumn)
     for (const QString& id : storedIds) {
         library.AddComponent(id, QString::number(++version), id, QString(), QString());
     }
-    const QByteArray before = LocalLibraryFixture::ReadBytes(library.DatabasePath());
 
     version = 0;
     for (const QString& id : storedIds) {
@@ -164,13 +165,12 @@ TEST(ComponentLookupTest, IdIsOnlyEverComparedWithTheIdColumn)
     for (const wchar_t* id : unknownIds) {
         EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), id), nullptr);
     }
-    EXPECT_EQ(LocalLibraryFixture::ReadBytes(library.DatabasePath()), before);
 }
 
 TEST(ComponentLookupTest, KeyIsUsedAsTheFolderNameUnchanged)
 {
     const std::wstring key = UniqueLibraryKey(L"k%1%2\\%3");
-    const LocalLibraryFixture library(key);
+    LocalLibraryFixture library(key);
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
                          QStringLiteral("p"), QStringLiteral("c"));
@@ -182,8 +182,8 @@ TEST(ComponentLookupTest, KeyIsUsedAsTheFolderNameUnchanged)
 
 TEST(ComponentLookupTest, TwoKeysReadTwoFilesThroughTwoConnections)
 {
-    const LocalLibraryFixture first(UniqueLibraryKey());
-    const LocalLibraryFixture second(UniqueLibraryKey());
+    LocalLibraryFixture first(UniqueLibraryKey());
+    LocalLibraryFixture second(UniqueLibraryKey());
     first.CreateComponentTable();
     second.CreateComponentTable();
     first.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("first"), QString(),
@@ -206,7 +206,7 @@ TEST(ComponentLookupTest, TwoKeysReadTwoFilesThroughTwoConnections)
 
 TEST(ComponentLookupTest, RegistersOneConnectionPerKeyWithTheDriverDefaults)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
                          QStringLiteral("p"), QStringLiteral("c"));
@@ -231,30 +231,27 @@ TEST(ComponentLookupTest, RegistersOneConnectionPerKeyWithTheDriverDefaults)
 
 TEST(ComponentLookupTest, MissingDatabaseAddsNoConnectionAndCreatesNothing)
 {
-    const LocalLibraryFixture noFolder(UniqueLibraryKey());
-    const LocalLibraryFixture emptyFolder(UniqueLibraryKey());
-    ASSERT_TRUE(QDir().mkpath(emptyFolder.KeyFolder() + QStringLiteral("/ProductLibrary")));
+    LocalLibraryFixture noFolder(UniqueLibraryKey());
+    LocalLibraryFixture emptyFolder(UniqueLibraryKey());
+    emptyFolder.MakeLibraryFolder();
 
     for (const LocalLibraryFixture* library : { &noFolder, &emptyFolder }) {
         EXPECT_EQ(Service()->GetComponentOfMaxVersion(library->Key(), L"7"), nullptr);
         EXPECT_FALSE(QSqlDatabase::contains(ConnectionName(*library)));
         EXPECT_FALSE(QFileInfo::exists(library->DatabasePath()));
     }
-    EXPECT_FALSE(QFileInfo::exists(noFolder.KeyFolder()));
-    EXPECT_TRUE(QDir(emptyFolder.KeyFolder() + QStringLiteral("/ProductLibrary"))
-                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                    .isEmpty());
+    // The fixtures check, as they go, that no folder and no file appeared.
 }
 
 TEST(ComponentLookupTest, DatabaseDeletedAfterUseIsNotFoundAndNotRecreated)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
                          QStringLiteral("p"), QStringLiteral("c"));
     ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 
-    ASSERT_TRUE(QFile::remove(library.DatabasePath()));
+    library.RemoveDatabase();
 
     EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
     EXPECT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
@@ -264,13 +261,15 @@ TEST(ComponentLookupTest, DatabaseDeletedAfterUseIsNotFoundAndNotRecreated)
 // Qt hands a connection out only on the thread that added it.
 TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
                          QStringLiteral("p"), QStringLiteral("c"));
     ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 
     std::shared_ptr<qorv::IProjectComponent> fromOtherThread;
+    const zemvotest::ExpectedQtWarning warning(
+        QStringLiteral("requested database does not belong to the calling thread"));
     std::thread other(
         [&] { fromOtherThread = Service()->GetComponentOfMaxVersion(library.Key(), L"7"); });
     other.join();
@@ -282,7 +281,8 @@ TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
 struct UnusableDatabaseCase
 {
     const char* name;
-    std::function<void(const LocalLibraryFixture&)> prepare;
+    std::function<void(LocalLibraryFixture&)> prepare;
+    const char* expectedQtWarning = nullptr; ///< Qt's own, when it warns
 };
 
 class UnusableDatabaseTest : public ::testing::TestWithParam<UnusableDatabaseCase>
@@ -292,41 +292,37 @@ class UnusableDatabaseTest : public ::testing::TestWithParam<UnusableDatabaseCas
 // the file as it was and leaves the connection closed.
 TEST_P(UnusableDatabaseTest, FindsNothingAndLeavesTheFileAlone)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     GetParam().prepare(library);
-    const bool isFile = QFileInfo(library.DatabasePath()).isFile();
-    const QByteArray before
-        = isFile ? LocalLibraryFixture::ReadBytes(library.DatabasePath()) : QByteArray();
+    std::optional<zemvotest::ExpectedQtWarning> warning;
+    if (GetParam().expectedQtWarning) {
+        warning.emplace(QString::fromUtf8(GetParam().expectedQtWarning));
+    }
 
     EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
     EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 
     EXPECT_FALSE(IsConnectionOpen(library));
-    if (isFile) {
-        EXPECT_EQ(LocalLibraryFixture::ReadBytes(library.DatabasePath()), before);
-    }
-    const QStringList left = QDir(library.KeyFolder() + QStringLiteral("/ProductLibrary"))
-                                 .entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, isFile ? QStringList { QStringLiteral("ProductLibrary.db3") } : QStringList());
+    // The fixture checks that the file and its folder hold what they held before.
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ComponentLookupTest, UnusableDatabaseTest,
     ::testing::Values(
         UnusableDatabaseCase { "NoMatchingRow",
-                               [](const LocalLibraryFixture& library) {
+                               [](LocalLibraryFixture& library) {
                                    library.CreateComponentTable();
                                    library.AddComponent(QStringLiteral("8"), QStringLiteral("1"),
                                                         QString(), QString(), QString());
                                } },
         UnusableDatabaseCase { "NoComponentTable",
-                               [](const LocalLibraryFixture& library) {
+                               [](LocalLibraryFixture& library) {
                                    library.ExecuteSql(
                                        "CREATE TABLE Other (Id TEXT, Version INTEGER);"
                                        "INSERT INTO Other VALUES ('7', 1);");
                                } },
         UnusableDatabaseCase { "NoVersionColumn",
-                               [](const LocalLibraryFixture& library) {
+                               [](LocalLibraryFixture& library) {
                                    library.ExecuteSql(
                                        "CREATE TABLE ComponentId (Id TEXT, Name TEXT);"
                                        "INSERT INTO ComponentId VALUES ('7', 'n');");
@@ -334,16 +330,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    // all.
                                } },
         UnusableDatabaseCase { "EmptyFile",
-                               [](const LocalLibraryFixture& library) {
+                               [](LocalLibraryFixture& library) {
                                    library.WriteDatabaseBytes(QByteArray());
                                } },
         UnusableDatabaseCase { "NotSqlite",
-                               [](const LocalLibraryFixture& library) {
+                               [](LocalLibraryFixture& library) {
                                    library.WriteDatabaseBytes(QByteArray(4096, 'x'));
                                } },
         UnusableDatabaseCase {
             "TruncatedSqlite",
-            [](const LocalLibraryFixture& library) {
+            [](LocalLibraryFixture& library) {
                 library.CreateComponentTable();
                 library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QString(), QString(),
                                      QString());
@@ -351,9 +347,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LocalLibraryFixture::ReadBytes(library.DatabasePath()).left(100));
             } },
         UnusableDatabaseCase { "PathIsAFolder",
-                               [](const LocalLibraryFixture& library) {
-                                   QDir().mkpath(library.DatabasePath());
-                               } }),
+                               [](LocalLibraryFixture& library) { library.MakeDatabaseAFolder(); },
+                               // The second lookup finds the connection registered and Qt
+                               // opens it on the way out of the registry.
+                               "unable to open database" }),
     [](const ::testing::TestParamInfo<UnusableDatabaseCase>& info) { return info.param.name; });
 
 } // namespace

@@ -329,7 +329,7 @@ TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
 
 TEST(DiagnosticProgramTest, CheckSuggestsTheIndexALibraryLacks)
 {
-    const LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT);"
                        "CREATE INDEX OnlyId ON ComponentId (Id);"
                        "INSERT INTO ComponentId VALUES ('7', 1, 'n');"
@@ -365,7 +365,7 @@ TEST(DiagnosticProgramTest, CheckOfAMissingLibraryCreatesNothing)
 
 TEST(DiagnosticProgramTest, CheckReportsAFileThatIsNoDatabase)
 {
-    const LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     library.WriteDatabaseBytes(QByteArray(2048, 'x'));
 
     const ProgramRun run = RunProgram({ "--json", "--appdata", zemvotest::AppDataFolder(), "check",

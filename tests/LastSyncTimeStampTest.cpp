@@ -38,7 +38,7 @@ class TimeStampContentTest : public ::testing::TestWithParam<TimeStampCase>
 TEST_P(TimeStampContentTest, ReadsTheFirstLine)
 {
     const TimeStampCase& c = GetParam();
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     library.WriteTimeStampBytes(c.content);
     std::wstring message = L"left over from an earlier call";
 
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey(L"k1"));
+    LocalLibraryFixture library(UniqueLibraryKey(L"k1"));
     std::wstring message = L"earlier";
 
     EXPECT_EQ(qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.Key(), message), -1);
@@ -82,8 +82,8 @@ TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)
 
 TEST(LastSyncTimeStampTest, FileThatCannotBeOpenedIsReported)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
-    ASSERT_TRUE(QDir().mkpath(library.TimeStampPath()));
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.MakeTimeStampAFolder();
     std::wstring message;
 
     EXPECT_EQ(qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.Key(), message), -1);
@@ -93,7 +93,7 @@ TEST(LastSyncTimeStampTest, FileThatCannotBeOpenedIsReported)
 
 TEST(LastSyncTimeStampTest, MessageFollowsTheLatestCall)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     auto* const service = qorv::ZemvoLocalDbService::Get();
     std::wstring message;
 

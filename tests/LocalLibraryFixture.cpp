@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,29 +15,63 @@
 namespace zemvotest {
 
 LocalLibraryFixture::LocalLibraryFixture(std::wstring libraryKey)
-    : m_libraryKey(std::move(libraryKey))
+    : LocalLibraryFixture(std::move(libraryKey), AppDataFolder())
 { }
+
+LocalLibraryFixture::LocalLibraryFixture(std::wstring libraryKey, QString appDataFolder)
+    : m_libraryKey(std::move(libraryKey))
+    , m_appDataFolder(std::move(appDataFolder))
+{ }
+
+LocalLibraryFixture::~LocalLibraryFixture()
+{
+    if (!m_wroteAnything) {
+        EXPECT_FALSE(QFileInfo::exists(KeyFolder()))
+            << "a folder appeared for a key without files: " << KeyFolder().toStdString();
+        return;
+    }
+    CheckEntry(DatabasePath(), m_database);
+    CheckEntry(TimeStampPath(), m_timeStamp);
+    QStringList expected;
+    if (m_database.kind != ExpectedEntry::Kind::Absent) {
+        expected << QFileInfo(DatabasePath()).fileName();
+    }
+    if (m_timeStamp.kind != ExpectedEntry::Kind::Absent) {
+        expected << QFileInfo(TimeStampPath()).fileName();
+    }
+    expected.sort();
+    EXPECT_EQ(QDir(LibraryFolder())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDir::Name),
+              expected)
+        << "in " << LibraryFolder().toStdString();
+}
 
 QString LocalLibraryFixture::KeyFolder() const
 {
-    return AppDataFolder() + QLatin1Char('/') + QString::fromStdWString(m_libraryKey);
+    return m_appDataFolder + QLatin1Char('/') + QString::fromStdWString(m_libraryKey);
+}
+
+QString LocalLibraryFixture::LibraryFolder() const
+{
+    return KeyFolder() + QStringLiteral("/ProductLibrary");
 }
 
 QString LocalLibraryFixture::DatabasePath() const
 {
-    return KeyFolder() + QStringLiteral("/ProductLibrary/ProductLibrary.db3");
+    return LibraryFolder() + QStringLiteral("/ProductLibrary.db3");
 }
 
 QString LocalLibraryFixture::TimeStampPath() const
 {
-    return KeyFolder() + QStringLiteral("/ProductLibrary/time.txt");
+    return LibraryFolder() + QStringLiteral("/time.txt");
 }
 
-void LocalLibraryFixture::ExecuteSql(const QByteArray& sqlScript) const
+void LocalLibraryFixture::ExecuteSql(const QByteArray& sqlScript)
 {
     MakeLibraryFolder();
     sqlite3* database = nullptr;
-    const QByteArray path = DatabasePath().toUtf8();
+    const QByteArray path = QFile::encodeName(DatabasePath());
     if (sqlite3_open(path.constData(), &database) != SQLITE_OK) {
         sqlite3_close(database);
         throw std::runtime_error("cannot create test database " + path.toStdString());
@@ -46,12 +81,13 @@ void LocalLibraryFixture::ExecuteSql(const QByteArray& sqlScript) const
     const std::string errorText = error ? error : "";
     sqlite3_free(error);
     sqlite3_close(database);
+    RecordDatabase();
     if (result != SQLITE_OK) {
         throw std::runtime_error("test script failed: " + errorText);
     }
 }
 
-void LocalLibraryFixture::CreateComponentTable() const
+void LocalLibraryFixture::CreateComponentTable()
 {
     ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT, "
                "PublicCompId TEXT, CategoryCode TEXT);");
@@ -59,7 +95,7 @@ void LocalLibraryFixture::CreateComponentTable() const
 
 void LocalLibraryFixture::AddComponent(const QString& id, const QString& versionSql,
                                        const QString& name, const QString& publicCompId,
-                                       const QString& categoryCode) const
+                                       const QString& categoryCode)
 {
     const QString insert = QStringLiteral("INSERT INTO ComponentId VALUES (%1, %2, %3, %4, %5);")
                                .arg(SqlText(id), versionSql, SqlText(name), SqlText(publicCompId),
@@ -67,16 +103,48 @@ void LocalLibraryFixture::AddComponent(const QString& id, const QString& version
     ExecuteSql(insert.toUtf8());
 }
 
-void LocalLibraryFixture::WriteDatabaseBytes(const QByteArray& bytes) const
+void LocalLibraryFixture::WriteDatabaseBytes(const QByteArray& bytes)
 {
     MakeLibraryFolder();
     WriteBytes(DatabasePath(), bytes);
+    RecordDatabase();
 }
 
-void LocalLibraryFixture::WriteTimeStampBytes(const QByteArray& bytes) const
+void LocalLibraryFixture::WriteTimeStampBytes(const QByteArray& bytes)
 {
     MakeLibraryFolder();
     WriteBytes(TimeStampPath(), bytes);
+    m_timeStamp = ExpectedEntry { ExpectedEntry::Kind::File, bytes };
+}
+
+void LocalLibraryFixture::RemoveDatabase()
+{
+    if (!QFile::remove(DatabasePath())) {
+        throw std::runtime_error("cannot remove " + DatabasePath().toStdString());
+    }
+    m_database = ExpectedEntry {};
+}
+
+void LocalLibraryFixture::MakeLibraryFolder()
+{
+    if (!QDir().mkpath(LibraryFolder())) {
+        throw std::runtime_error("cannot create " + LibraryFolder().toStdString());
+    }
+    m_wroteAnything = true;
+}
+
+void LocalLibraryFixture::MakeDatabaseAFolder()
+{
+    MakeLibraryFolder();
+    QDir().mkpath(DatabasePath());
+    m_database = ExpectedEntry { ExpectedEntry::Kind::Folder, QByteArray() };
+}
+
+void LocalLibraryFixture::MakeTimeStampAFolder()
+{
+    MakeLibraryFolder();
+    QDir().mkpath(TimeStampPath());
+    m_timeStamp = ExpectedEntry { ExpectedEntry::Kind::Folder, QByteArray() };
 }
 
 QByteArray LocalLibraryFixture::ReadBytes(const QString& path)
@@ -88,10 +156,25 @@ QByteArray LocalLibraryFixture::ReadBytes(const QString& path)
     return file.readAll();
 }
 
-void LocalLibraryFixture::MakeLibraryFolder() const
+void LocalLibraryFixture::RecordDatabase()
 {
-    if (!QDir().mkpath(KeyFolder() + QStringLiteral("/ProductLibrary"))) {
-        throw std::runtime_error("cannot create " + KeyFolder().toStdString());
+    m_database = ExpectedEntry { ExpectedEntry::Kind::File, ReadBytes(DatabasePath()) };
+}
+
+void LocalLibraryFixture::CheckEntry(const QString& path, const ExpectedEntry& expected) const
+{
+    const QFileInfo entry(path);
+    switch (expected.kind) {
+    case ExpectedEntry::Kind::Absent:
+        EXPECT_FALSE(entry.exists()) << path.toStdString() << " appeared";
+        break;
+    case ExpectedEntry::Kind::Folder:
+        EXPECT_TRUE(entry.isDir()) << path.toStdString();
+        break;
+    case ExpectedEntry::Kind::File:
+        ASSERT_TRUE(entry.isFile()) << path.toStdString() << " went away";
+        EXPECT_TRUE(ReadBytes(path) == expected.bytes) << path.toStdString() << " was changed";
+        break;
     }
 }
 

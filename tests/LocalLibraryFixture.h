@@ -3,41 +3,69 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 namespace zemvotest {
 
-/// The files of one key's local library below the test's application-data folder, written
-/// by the sqlite3 C library and plain file I/O.
+/// The files of one key's local library below an application-data folder, written by the
+/// sqlite3 C library and plain file I/O.
+///
+/// The fixture remembers what it last wrote. When it goes out of scope it checks that both
+/// files still hold exactly those bytes, that nothing else appeared beside them (no journal,
+/// no WAL file) and, for a key it never wrote anything for, that no folder appeared at all:
+/// whatever the test did with the service, the service only read.
 class LocalLibraryFixture
 {
 public:
     explicit LocalLibraryFixture(std::wstring libraryKey);
+    LocalLibraryFixture(std::wstring libraryKey, QString appDataFolder);
+    ~LocalLibraryFixture();
+
+    LocalLibraryFixture(const LocalLibraryFixture&) = delete;
+    LocalLibraryFixture& operator=(const LocalLibraryFixture&) = delete;
 
     const std::wstring& Key() const { return m_libraryKey; }
     QString KeyFolder() const;
+    QString LibraryFolder() const;
     QString DatabasePath() const;
     QString TimeStampPath() const;
 
     /// Runs the SQL script in the database, creating the file when it is missing.
-    void ExecuteSql(const QByteArray& sqlScript) const;
+    void ExecuteSql(const QByteArray& sqlScript);
     /// Creates table ComponentId with the five columns the service reads.
-    void CreateComponentTable() const;
+    void CreateComponentTable();
     /// Adds one row; version is stored as given: a number, or a quoted text for a bad value.
     void AddComponent(const QString& id, const QString& versionSql, const QString& name,
-                      const QString& publicCompId, const QString& categoryCode) const;
-    /// Writes the database file's bytes directly.
-    void WriteDatabaseBytes(const QByteArray& bytes) const;
-    void WriteTimeStampBytes(const QByteArray& bytes) const;
+                      const QString& publicCompId, const QString& categoryCode);
+    void WriteDatabaseBytes(const QByteArray& bytes);
+    void WriteTimeStampBytes(const QByteArray& bytes);
+    void RemoveDatabase();
+    /// An empty library folder, with neither file in it.
+    void MakeLibraryFolder();
+    /// A folder where the file would be.
+    void MakeDatabaseAFolder();
+    void MakeTimeStampAFolder();
 
-    /// The file's bytes, to prove that the service left it as it was.
     static QByteArray ReadBytes(const QString& path);
 
 private:
-    void MakeLibraryFolder() const;
+    // What a path is expected to hold: nothing, a folder, or these bytes.
+    struct ExpectedEntry
+    {
+        enum class Kind { Absent, Folder, File } kind = Kind::Absent;
+        QByteArray bytes;
+    };
+
+    void RecordDatabase();
+    void CheckEntry(const QString& path, const ExpectedEntry& expected) const;
     static void WriteBytes(const QString& path, const QByteArray& bytes);
 
     std::wstring m_libraryKey;
+    QString m_appDataFolder;
+    bool m_wroteAnything = false;
+    ExpectedEntry m_database;
+    ExpectedEntry m_timeStamp;
 };
 
 /// A text quoted as an SQL string literal.

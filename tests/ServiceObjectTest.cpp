@@ -97,14 +97,11 @@ TEST(ServiceObjectTest, FolderWithPlaceMarkersAndBackslashesHoldsAWorkingLibrary
     const QTemporaryDir parent;
     ASSERT_TRUE(parent.isValid());
     const QString folder = parent.path() + QStringLiteral("/app%1\\data%2");
-    const QString ownFolder = AppDataFolder();
-    zemvotest::SetAppDataFolder(folder);
-    const LocalLibraryFixture library(L"k%3");
+    LocalLibraryFixture library(L"k%3", folder);
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("3"), QStringLiteral(u"名"), QString(),
                          QString());
     library.WriteTimeStampBytes("42\r\n");
-    zemvotest::SetAppDataFolder(ownFolder);
 
     EXPECT_EQ(RunProbe(folder,
                        { QStringLiteral("component"), QStringLiteral("k%3"), QStringLiteral("7") }),

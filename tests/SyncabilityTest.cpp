@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SyncabilityWithoutDatabaseTest, MissingDatabaseCountsAsNotStored)
 {
-    const LocalLibraryFixture library(UniqueLibraryKey());
+    LocalLibraryFixture library(UniqueLibraryKey());
     auto* const service = qorv::ZemvoLocalDbService::Get();
 
     EXPECT_FALSE(service->IsComponentSyncable(library.Key(), L"7", 1, true));

@@ -1,3 +1,4 @@
+#include "QtMessageGuard.h"
 #include "TestAppData.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
     QCoreApplication application(argc, argv);
+    zemvotest::InstallQtMessageGuard();
 
     // The service reads its folder once per process, on the first Get: fix it here, before
     // any test runs.

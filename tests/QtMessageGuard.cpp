@@ -1,0 +1,79 @@
+#include "QtMessageGuard.h"
+
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace zemvotest {
+
+namespace {
+
+// Warnings may come from other threads than the test's own.
+std::mutex s_expectationsMutex;
+std::vector<ExpectedQtWarning*> s_expectations;
+
+bool IsExpected(const QString& message)
+{
+    const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+    return std::any_of(
+        s_expectations.begin(), s_expectations.end(),
+        [&message](ExpectedQtWarning* expectation) { return expectation->Covers(message); });
+}
+
+void HandleQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        return;
+    }
+    if (type != QtFatalMsg && IsExpected(message)) {
+        return;
+    }
+    if (type != QtFatalMsg && ::testing::UnitTest::GetInstance()->current_test_info()) {
+        ADD_FAILURE() << "unexpected Qt message: " << message.toStdString();
+        return;
+    }
+    std::fprintf(stderr, "Qt: %s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+void InstallQtMessageGuard()
+{
+    qInstallMessageHandler(HandleQtMessage);
+}
+
+ExpectedQtWarning::ExpectedQtWarning(QString textPart)
+    : m_textPart(std::move(textPart))
+{
+    const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+    s_expectations.push_back(this);
+}
+
+ExpectedQtWarning::~ExpectedQtWarning()
+{
+    {
+        const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+        s_expectations.erase(std::find(s_expectations.begin(), s_expectations.end(), this));
+    }
+    EXPECT_GT(m_count, 0) << "Qt did not warn: " << m_textPart.toStdString();
+}
+
+bool ExpectedQtWarning::Covers(const QString& message)
+{
+    if (!message.contains(m_textPart)) {
+        return false;
+    }
+    ++m_count;
+    return true;
+}
+
+} // namespace zemvotest
