@@ -103,6 +103,36 @@ void LocalLibraryFixture::AddComponent(const QString& id, const QString& version
     ExecuteSql(insert.toUtf8());
 }
 
+void LocalLibraryFixture::AddComponentBound(const std::wstring& id, int version,
+                                            const QString& name)
+{
+    MakeLibraryFolder();
+    sqlite3* database = nullptr;
+    const QByteArray path = QFile::encodeName(DatabasePath());
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray idText = QString::fromStdWString(id).toUtf8();
+    const QByteArray nameText = name.toUtf8();
+    const bool added = sqlite3_open(path.constData(), &database) == SQLITE_OK
+        && sqlite3_prepare_v2(database,
+                              "INSERT INTO ComponentId (Id, Version, Name) VALUES (?, ?, ?)", -1,
+                              &statement, nullptr)
+            == SQLITE_OK
+        && sqlite3_bind_text(statement, 1, idText.constData(), static_cast<int>(idText.size()),
+                             SQLITE_TRANSIENT)
+            == SQLITE_OK
+        && sqlite3_bind_int(statement, 2, version) == SQLITE_OK
+        && sqlite3_bind_text(statement, 3, nameText.constData(), static_cast<int>(nameText.size()),
+                             SQLITE_TRANSIENT)
+            == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    RecordDatabase();
+    if (!added) {
+        throw std::runtime_error("cannot add a row to " + path.toStdString());
+    }
+}
+
 void LocalLibraryFixture::WriteDatabaseBytes(const QByteArray& bytes)
 {
     MakeLibraryFolder();

@@ -38,6 +38,8 @@ public:
     /// Adds one row; version is stored as given: a number, or a quoted text for a bad value.
     void AddComponent(const QString& id, const QString& versionSql, const QString& name,
                       const QString& publicCompId, const QString& categoryCode);
+    /// Adds one row through a prepared statement, so that any text can be the id.
+    void AddComponentBound(const std::wstring& id, int version, const QString& name);
     void WriteDatabaseBytes(const QByteArray& bytes);
     void WriteTimeStampBytes(const QByteArray& bytes);
     void RemoveDatabase();

@@ -4,6 +4,14 @@
 
 #include <string>
 
+#include <ostream>
+
+/// Readable QStrings in GoogleTest's messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace zemvotest {
 
 /// The application-data folder that the test main gave this process, before the service's

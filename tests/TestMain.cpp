@@ -4,6 +4,7 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -18,13 +19,16 @@ int main(int argc, char** argv)
 
     // The service reads its folder once per process, on the first Get: fix it here, before
     // any test runs.
-    QTemporaryDir appData;
-    if (!appData.isValid()) {
+    // Two levels down in a folder of this process alone, so that keys that climb out with ".."
+    // stay inside it.
+    QTemporaryDir sandbox;
+    const QString appData = sandbox.path() + QStringLiteral("/host/appdata");
+    if (!sandbox.isValid() || !QDir().mkpath(appData)) {
         std::fprintf(stderr, "cannot create a temporary application-data folder\n");
         return 1;
     }
-    zemvotest::SetAppDataFolder(appData.path());
-    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(appData.path()));
+    zemvotest::SetAppDataFolder(appData);
+    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(appData));
     qorv::ZemvoLocalDbService::Get();
 
     return RUN_ALL_TESTS();
