@@ -46,6 +46,7 @@ public:
 
 struct BadInputCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(BadInputCase)
     const char* name;
     std::wstring key;
     std::wstring componentId;
@@ -113,10 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::wstring(1, static_cast<wchar_t>(0x7FFFFFFF)) },
                       BadInputCase { "QuerySyntax", L"k'; DROP TABLE ComponentId; --",
                                      L"7' UNION SELECT * FROM sqlite_master --" }),
-    [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 struct StoredCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(StoredCase)
     const char* name;
     std::wstring key;
     std::wstring componentId;
@@ -144,15 +146,15 @@ TEST_P(StoredUnderOddNamesTest, FindsExactlyItsOwnRow)
     EXPECT_EQ(component->Name, L"own");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadInputTest, StoredUnderOddNamesTest,
-    ::testing::Values(StoredCase { "NulInId", L"k", std::wstring(L"7\0tail", 6) },
-                      StoredCase { "NestedKey", L"outer/inner", L"7" },
-                      StoredCase { "PlaceMarkers", L"%1%2", L"%3%1" },
-                      StoredCase { "QuerySyntax", L"k", L"7' OR '1'='1" },
-                      StoredCase { "LongId", L"k", kLong },
-                      StoredCase { "NonAscii", L"库", L"组件-Ω-\U0001F600" }),
-    [](const ::testing::TestParamInfo<StoredCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BadInputTest, StoredUnderOddNamesTest,
+                         ::testing::Values(StoredCase { "NulInId", L"k",
+                                                        std::wstring(L"7\0tail", 6) },
+                                           StoredCase { "NestedKey", L"outer/inner", L"7" },
+                                           StoredCase { "PlaceMarkers", L"%1%2", L"%3%1" },
+                                           StoredCase { "QuerySyntax", L"k", L"7' OR '1'='1" },
+                                           StoredCase { "LongId", L"k", kLong },
+                                           StoredCase { "NonAscii", L"库", L"组件-Ω-\U0001F600" }),
+                         zemvotest::CaseName());
 
 TEST(BadInputTest, TimeStampFileOfTensOfMegabytes)
 {

@@ -280,6 +280,7 @@ TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
 
 struct UnusableDatabaseCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(UnusableDatabaseCase)
     const char* name;
     std::function<void(LocalLibraryFixture&)> prepare;
     const char* expectedQtWarning = nullptr; ///< Qt's own, when it warns
@@ -351,6 +352,6 @@ INSTANTIATE_TEST_SUITE_P(
                                // The second lookup finds the connection registered and Qt
                                // opens it on the way out of the registry.
                                "unable to open database" }),
-    [](const ::testing::TestParamInfo<UnusableDatabaseCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 } // namespace

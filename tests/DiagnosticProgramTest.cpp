@@ -62,6 +62,7 @@ QStringList WithFolder(QStringList arguments, const QString& folder)
 
 struct JsonCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(JsonCase)
     const char* name;
     QStringList arguments; ///< "@APPDATA@" stands for the sample library's folder
     int exitCode;
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                    HandedOver("XOLSyncComponentsCmd", QJsonObject()) },
         JsonCase { "Update", Sample({ "update", "demo", "A", "5" }), 0,
                    HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", 5 } }) }),
-    [](const ::testing::TestParamInfo<JsonCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
 {
@@ -172,6 +173,7 @@ TEST(DiagnosticProgramTest, UpdateWithUnicodeIdAndNegativeVersion)
 
 struct TextCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(TextCase)
     const char* name;
     QStringList arguments;
     int exitCode;
@@ -231,10 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    QStringLiteral("handed over XOLUpdateComponentsCmd with parameters 7=4\n"),
                    QString() }),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 struct UsageCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(UsageCase)
     const char* name;
     QStringList arguments;
     QString reasonPart;
@@ -275,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MustExistElsewhere", { "component", "k", "7", "--must-exist" }, "--must-exist" },
         UsageCase { "AppDataWithoutFolder", { "timestamp", "k", "--appdata" }, "appdata" },
         UsageCase { "AppDataEmpty", { "--appdata", "", "timestamp", "k" }, "--appdata" }),
-    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 TEST(DiagnosticProgramTest, HelpAndVersionGoToStandardOutput)
 {

@@ -26,6 +26,7 @@ std::wstring Quoted(const QString& path)
 
 struct TimeStampCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(TimeStampCase)
     const char* name;
     QByteArray content;
     std::int64_t expected;
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeStampCase { "Hexadecimal", "0x2A", -1, kNotParsed },
                       TimeStampCase { "Decimals", "42.5", -1, kNotParsed },
                       TimeStampCase { "NotUtf8", "\xff\xfe", -1, kNotParsed }),
-    [](const ::testing::TestParamInfo<TimeStampCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)
 {

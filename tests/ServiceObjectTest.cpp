@@ -53,6 +53,7 @@ TEST(ServiceObjectTest, FolderIsReadOnceForTheProcess)
 
 struct PathCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(PathCase)
     const char* name;
     QString folder;
     QString key;
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("/data//k/ProductLibrary/time.txt") },
         PathCase { "NonAscii", QStringLiteral(u"/数据/Größe"), QStringLiteral(u"键"),
                    QStringLiteral(u"/数据/Größe/键/ProductLibrary/time.txt") }),
-    [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 TEST(ServiceObjectTest, FolderWithPlaceMarkersAndBackslashesHoldsAWorkingLibrary)
 {

@@ -15,6 +15,7 @@ namespace {
 
 struct SyncabilityCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(SyncabilityCase)
     const char* name;
     const wchar_t* componentId;
     int version;
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncabilityCase { "MustExistAndStored", L"c3", 0, true, true },
                       SyncabilityCase { "MustExistIgnoresTheVersion", L"c3", 100, true, true },
                       SyncabilityCase { "MustExistButNotStored", L"none", 100, true, false }),
-    [](const ::testing::TestParamInfo<SyncabilityCase>& info) { return info.param.name; });
+    zemvotest::CaseName());
 
 TEST(SyncabilityWithoutDatabaseTest, MissingDatabaseCountsAsNotStored)
 {
