@@ -1,0 +1,35 @@
+// Any bytes as the library database: the lookup and the syncability rule end, agree with
+// each other, and leave the file's bytes as they were.
+
+#include "FuzzHost.h"
+
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+
+#include <cstddef>
+#include <cstdint>
+
+using zemvofuzz::Fail;
+using zemvofuzz::FuzzHost;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const FuzzHost& host = FuzzHost::Instance();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    host.Place(host.DatabasePath(), bytes);
+    const auto* service = qorv::ZemvoLocalDbService::Get();
+
+    const auto component = service->GetComponentOfMaxVersion(host.Key(), L"7");
+    const bool stored = service->IsComponentSyncable(host.Key(), L"7", 0, true);
+    const bool newer = service->IsComponentSyncable(host.Key(), L"7", INT32_MAX, false);
+
+    if (stored != (component != nullptr)) {
+        Fail("the rule with mustExistLocally disagrees with the lookup");
+    }
+    if (!newer && !(component && component->Version == INT32_MAX)) {
+        Fail("only a local copy at the highest version makes a newer one not syncable");
+    }
+    if (FuzzHost::Read(host.DatabasePath()) != bytes) {
+        Fail("the database file changed");
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+CREATE TABLE Other (Id TEXT, Version INTEGER);
+INSERT INTO Other VALUES ('7', 1);
+CREATE VIEW Unrelated AS SELECT * FROM Other;
