@@ -177,6 +177,11 @@ void LocalLibraryFixture::MakeTimeStampAFolder()
     m_timeStamp = ExpectedEntry { ExpectedEntry::Kind::Folder, QByteArray() };
 }
 
+void LocalLibraryFixture::AdoptDatabaseChanges()
+{
+    RecordDatabase();
+}
+
 QByteArray LocalLibraryFixture::ReadBytes(const QString& path)
 {
     QFile file(path);

@@ -49,6 +49,10 @@ public:
     void MakeDatabaseAFolder();
     void MakeTimeStampAFolder();
 
+    /// Takes the database as it is now for what it should hold: another process of the test
+    /// wrote to it.
+    void AdoptDatabaseChanges();
+
     static QByteArray ReadBytes(const QString& path);
 
 private:
