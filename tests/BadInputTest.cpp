@@ -20,7 +20,7 @@ using zemvotest::LocalLibraryFixture;
 
 namespace {
 
-const std::wstring kLong(64 * 1024, L'k');
+const std::wstring kLong(std::size_t(64) * 1024, L'k');
 
 // Every entry below the process's own folder, two levels above the application-data folder,
 // so that paths that climb out of it through ".." are covered too.

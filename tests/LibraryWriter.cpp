@@ -36,15 +36,28 @@ int Append(sqlite3* database, const char* mode, int count)
     if (!Execute(database, "PRAGMA journal_mode = " + journalMode)) {
         return 3;
     }
-    for (int version = 1; version <= count; ++version) {
-        const std::string v = std::to_string(version);
-        if (!Execute(database,
-                     "BEGIN IMMEDIATE; INSERT INTO ComponentId VALUES ('7', " + v + ", 'name-" + v
-                         + "', 'pub-" + v + "', 'cat-" + v + "'); COMMIT;")) {
-            return 3;
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(
+            database,
+            "INSERT INTO ComponentId VALUES ('7', ?1, 'name-' || ?1, 'pub-' || ?1, 'cat-' || ?1)",
+            -1, &insert, nullptr)
+        != SQLITE_OK) {
+        std::fprintf(stderr, "writer: %s\n", sqlite3_errmsg(database));
+        return 3;
+    }
+    int status = 0;
+    for (int version = 1; version <= count && status == 0; ++version) {
+        const bool written = Execute(database, "BEGIN IMMEDIATE")
+            && sqlite3_bind_int(insert, 1, version) == SQLITE_OK
+            && sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK
+            && Execute(database, "COMMIT");
+        if (!written) {
+            std::fprintf(stderr, "writer: version %d: %s\n", version, sqlite3_errmsg(database));
+            status = 3;
         }
     }
-    return 0;
+    sqlite3_finalize(insert);
+    return status;
 }
 
 int Hold(sqlite3* database, int milliseconds)

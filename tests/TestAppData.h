@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include <ostream>
