@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -34,22 +33,24 @@ FuzzHost& FuzzHost::Instance()
 
 FuzzHost::FuzzHost()
 {
+    // Never destroyed: the process ends through libFuzzer's exit, and nothing of Qt's should
+    // run down after the fuzzer has reported.
     static int argc = 1;
     static char name[] = "zemvo-fuzz";
     static char* argv[] = { name, nullptr };
-    static QCoreApplication application(argc, argv);
+    new QCoreApplication(argc, argv);
     qInstallMessageHandler(IgnoreQtMessage);
 
-    static QTemporaryDir appData;
-    if (!appData.isValid()) {
-        Fail("no temporary folder");
-    }
-    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(appData.path()));
-    qorv::ZemvoLocalDbService::Get();
-    m_libraryFolder = appData.path() + QStringLiteral("/fuzz/ProductLibrary");
+    // A folder of this process in the working folder, made anew for each run.
+    const QString appData = QDir::currentPath() + QStringLiteral("/fuzz-appdata-")
+        + QString::number(QCoreApplication::applicationPid());
+    QDir(appData).removeRecursively();
+    m_libraryFolder = appData + QStringLiteral("/fuzz/ProductLibrary");
     if (!QDir().mkpath(m_libraryFolder)) {
         Fail("no library folder");
     }
+    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(appData));
+    qorv::ZemvoLocalDbService::Get();
 }
 
 QString FuzzHost::DatabasePath() const

@@ -1,0 +1,120 @@
+#include "BenchmarkLibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace zemvobench {
+
+namespace {
+
+constexpr int kVersionsPerComponent = 3;
+
+QString IdText(long long component)
+{
+    return QStringLiteral("comp-%1").arg(component, 7, 10, QLatin1Char('0'));
+}
+
+void Execute(sqlite3* database, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(database, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(std::string(sql) + ": " + message);
+    }
+}
+
+void FillDatabase(const QString& path, int components, bool indexed)
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &database) != SQLITE_OK) {
+        throw std::runtime_error("cannot create " + path.toStdString());
+    }
+    // Only the finished file counts; how safely it is written does not.
+    Execute(database, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
+    Execute(database,
+            "CREATE TABLE ComponentId (Id TEXT NOT NULL, Version INTEGER NOT NULL,"
+            " Name TEXT, PublicCompId TEXT, CategoryCode TEXT)");
+    Execute(database, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(database, "INSERT INTO ComponentId VALUES (?, ?, ?, ?, ?)", -1, &insert,
+                       nullptr);
+    // Versions in rounds, so that the rows of one component lie far apart in the table.
+    for (int version = 1; version <= kVersionsPerComponent; ++version) {
+        for (int component = 0; component < components; ++component) {
+            const QByteArray id = IdText(component).toUtf8();
+            const QByteArray name
+                = QStringLiteral("Component %1, version %2").arg(component).arg(version).toUtf8();
+            const QByteArray publicId = QStringLiteral("PC-%1").arg(component).toUtf8();
+            const QByteArray category = QStringLiteral("CAT%1").arg(component % 20).toUtf8();
+            sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 2, version);
+            sqlite3_bind_text(insert, 3, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, publicId.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 5, category.constData(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                throw std::runtime_error(sqlite3_errmsg(database));
+            }
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+    Execute(database, "COMMIT");
+    if (indexed) {
+        Execute(database, "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version)");
+    }
+    Execute(database, "PRAGMA journal_mode = DELETE");
+    sqlite3_close(database);
+}
+
+} // namespace
+
+std::wstring BenchmarkLibrary::ComponentId(long long i) const
+{
+    return QString::fromUtf8(ComponentIdUtf8(i)).toStdWString();
+}
+
+QByteArray BenchmarkLibrary::ComponentIdUtf8(long long i) const
+{
+    // A multiplicative walk: every id once per cycle, neighbours far apart.
+    const long long component = (i * 2654435761LL) % components;
+    return IdText(component).toUtf8();
+}
+
+BenchmarkLibrary MakeLibrary(const QString& appDataFolder, int components, bool indexed)
+{
+    BenchmarkLibrary library;
+    library.components = components;
+    library.indexed = indexed;
+    const QString key = QStringLiteral("n%1-%2")
+                            .arg(components)
+                            .arg(indexed ? QStringLiteral("indexed") : QStringLiteral("plain"));
+    library.key = key.toStdWString();
+    const QString folder
+        = appDataFolder + QLatin1Char('/') + key + QStringLiteral("/ProductLibrary");
+    library.databasePath = folder + QStringLiteral("/ProductLibrary.db3");
+    library.timeStampPath = folder + QStringLiteral("/time.txt");
+    if (QFileInfo::exists(library.databasePath)) {
+        return library;
+    }
+
+    QDir().mkpath(folder);
+    // Made under a temporary name: a run that stops half-way leaves no half library.
+    const QString partial = library.databasePath + QStringLiteral(".partial");
+    QFile::remove(partial);
+    FillDatabase(partial, components, indexed);
+    QFile::rename(partial, library.databasePath);
+    QFile timeStamp(library.timeStampPath);
+    if (!timeStamp.open(QIODevice::WriteOnly) || timeStamp.write("1671234567890\r\n") < 0) {
+        throw std::runtime_error("cannot write " + library.timeStampPath.toStdString());
+    }
+    return library;
+}
+
+} // namespace zemvobench

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace zemvobench {
+
+/// One product library the benchmark made: N components at three versions each.
+struct BenchmarkLibrary
+{
+    int components = 0;
+    bool indexed = false;
+    std::wstring key; ///< the library key, e.g. "n1000-indexed"
+    QString databasePath;
+    QString timeStampPath;
+
+    /// The id of the i-th component looked up: a fixed walk over all ids that does not
+    /// follow their order in the file.
+    std::wstring ComponentId(long long i) const;
+    QByteArray ComponentIdUtf8(long long i) const;
+};
+
+/// The library below the folder, made with the sqlite3 C library unless an earlier run made
+/// it already.
+BenchmarkLibrary MakeLibrary(const QString& appDataFolder, int components, bool indexed);
+
+} // namespace zemvobench
