@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,27 +102,61 @@ bool StepAndRead(sqlite3_stmt* statement, const QByteArray& id, RawRow& row)
 }
 
 // One lookup's work with the C library alone: open, prepare, bind, step, read, finalize, close.
+bool RawLookup(const QByteArray& path, const QByteArray& id, RawRow& row)
+{
+    sqlite3* database = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    const bool found = sqlite3_open_v2(path.constData(), &database,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            == SQLITE_OK
+        && sqlite3_prepare_v2(database, kLookupSql, -1, &statement, nullptr) == SQLITE_OK
+        && StepAndRead(statement, id, row);
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return found;
+}
+
 void RawOpenQueryClose(benchmark::State& state, const BenchmarkLibrary& library)
 {
     const QByteArray path = QFile::encodeName(library.databasePath);
     long long i = 0;
     for (auto _ : state) {
-        sqlite3* database = nullptr;
-        sqlite3_stmt* statement = nullptr;
         RawRow row;
-        const bool found = sqlite3_open_v2(path.constData(), &database,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                == SQLITE_OK
-            && sqlite3_prepare_v2(database, kLookupSql, -1, &statement, nullptr) == SQLITE_OK
-            && StepAndRead(statement, library.ComponentIdUtf8(i++), row);
-        sqlite3_finalize(statement);
-        sqlite3_close(database);
-        if (!found) {
+        if (!RawLookup(path, library.ComponentIdUtf8(i++), row)) {
             state.SkipWithError("component not found");
             break;
         }
         benchmark::DoNotOptimize(row);
     }
+}
+
+// The service and the raw open-query-close taking turns, call by call: their ratio does not
+// drift with whatever else the machine is doing.
+void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
+{
+    const QByteArray path = QFile::encodeName(library.databasePath);
+    double serviceUs = 0;
+    double rawUs = 0;
+    long long i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto component = Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i));
+        const auto between = std::chrono::steady_clock::now();
+        RawRow row;
+        const bool found = RawLookup(path, library.ComponentIdUtf8(i++), row);
+        const auto end = std::chrono::steady_clock::now();
+        if (!component || !found) {
+            state.SkipWithError("component not found");
+            break;
+        }
+        benchmark::DoNotOptimize(row);
+        serviceUs += std::chrono::duration<double, std::micro>(between - start).count();
+        rawUs += std::chrono::duration<double, std::micro>(end - between).count();
+    }
+    state.counters["service_us"]
+        = benchmark::Counter(serviceUs, benchmark::Counter::kAvgIterations);
+    state.counters["raw_us"] = benchmark::Counter(rawUs, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = rawUs > 0 ? serviceUs / rawUs : 0;
 }
 
 // The floor: one connection and one prepared statement for all lookups.
@@ -289,6 +324,7 @@ void RegisterLibraryCases(const BenchmarkLibrary& library)
     add("IsComponentSyncable", ServiceSyncable);
     add("RawOpenQueryClose", RawOpenQueryClose);
     add("RawPersistentStatement", RawPersistentStatement);
+    add("ServiceAgainstRaw", ServiceAgainstRaw);
 }
 
 } // namespace
@@ -338,6 +374,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("MemoryOverLookups", MemoryOverLookups, smallest,
                                  options.memoryLookups)
         ->Iterations(1)
+        ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);

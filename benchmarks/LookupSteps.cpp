@@ -77,13 +77,19 @@ void ReplayLookup(const QString& appDataFolder, const std::wstring& key,
         database.setDatabaseName(path);
     }
     clock.Done(1);
-    database.open();
+    if (!database.open()) {
+        throw std::runtime_error("database does not open");
+    }
     clock.Done(2);
     std::optional<QSqlQuery> query(std::in_place, database);
-    query->prepare(layout::NewestRowQuery());
+    if (!query->prepare(layout::NewestRowQuery())) {
+        throw std::runtime_error("lookup does not prepare");
+    }
     clock.Done(3);
     query->addBindValue(QString::fromStdWString(componentId));
-    query->exec();
+    if (!query->exec()) {
+        throw std::runtime_error("lookup does not run");
+    }
     clock.Done(4);
     auto model = std::make_unique<QSqlQueryModel>();
     model->setQuery(*query);

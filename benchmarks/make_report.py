@@ -69,22 +69,46 @@ def main():
       "creates on (`Id`, `Version`) and without any index.")
     w("")
 
+    target_n = 100000 if 100000 in sizes else sizes[len(sizes) // 2]
+    paired_target = counters.get(f"ServiceAgainstRaw/{target_n}/indexed", {}).get("ratio")
+    growth = None
+    if len(sizes) > 1:
+        first = times.get(f"GetComponentOfMaxVersion/{sizes[0]}/indexed")
+        last = times.get(f"GetComponentOfMaxVersion/{sizes[-1]}/indexed")
+        growth = last / first if first and last else None
+    w("## Targets")
+    w("")
+    w("| target | measured | |")
+    w("|---|---:|---|")
+    if paired_target:
+        w(f"| `GetComponentOfMaxVersion` at most 1.5 times the raw open-query-close, indexed, "
+          f"N = {target_n:,} | {paired_target:.2f} | {'met' if paired_target <= 1.5 else 'not met: see where the time goes'} |")
+    if growth:
+        w(f"| its time at N = {sizes[-1]:,} at most 1.3 times its time at N = {sizes[0]:,}, indexed "
+          f"| {growth:.2f} | {'met' if growth <= 1.3 else 'not met'} |")
+    w("")
+
     w("## Lookup against raw SQLite")
     w("")
     w("`RawOpenQueryClose` is one lookup's work with the sqlite3 C library alone (open, prepare, "
       "bind, step, read the five columns, finalize, close); `RawPersistentStatement` reuses one "
       "connection and one prepared statement (the floor).")
     w("")
-    w("| N | index | GetComponentOfMaxVersion | IsComponentSyncable | RawOpenQueryClose | RawPersistentStatement | service ÷ open-query-close | service ÷ floor |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|")
+    w("`ServiceAgainstRaw` alternates the two, call by call, and gives the ratio of their times "
+      "within the same iterations; it does not drift with the load of the machine, so it is the "
+      "ratio to go by.")
+    w("")
+    w("| N | index | GetComponentOfMaxVersion | IsComponentSyncable | RawOpenQueryClose | RawPersistentStatement | service ÷ open-query-close, taking turns | service ÷ open-query-close, separate runs | service ÷ floor |")
+    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
     for n in sizes:
         for index in ("indexed", "plain"):
             s = times.get(f"GetComponentOfMaxVersion/{n}/{index}")
             y = times.get(f"IsComponentSyncable/{n}/{index}")
             r = times.get(f"RawOpenQueryClose/{n}/{index}")
             p = times.get(f"RawPersistentStatement/{n}/{index}")
+            paired = counters.get(f"ServiceAgainstRaw/{n}/{index}", {}).get("ratio")
             w(f"| {n:,} | {'(Id, Version)' if index == 'indexed' else 'none'} | {fmt(s)} | {fmt(y)} | "
-              f"{fmt(r)} | {fmt(p)} | {ratio(s, r)} | {ratio(s, p)} |")
+              f"{fmt(r)} | {fmt(p)} | {f'{paired:.2f}' if paired else '–'} | {ratio(s, r)} | {ratio(s, p)} |")
     w("")
 
     w("## How the lookup's cost grows with the library")
@@ -140,17 +164,16 @@ def main():
     first_open = by_name.get("QSqlDatabase::database(key, true): opens", 0)
     reopen = by_name.get("open(): closes and opens again", 0)
     n_steps = steps["components"]
-    service = times.get(f"GetComponentOfMaxVersion/{n_steps}/indexed")
-    raw = times.get(f"RawOpenQueryClose/{n_steps}/indexed")
-    if service and raw:
+    paired = counters.get(f"ServiceAgainstRaw/{n_steps}/indexed", {}).get("ratio")
+    if paired:
         # The reopen step holds one close and one open; half of it is the extra close.
         extra = first_open + reopen / 2
         share = extra / total
         w(f"The lookup opens the key's connection twice: `QSqlDatabase::database(key, true)` opens it, "
           f"and `open()` closes that connection and opens it again. That extra open and close take "
           f"about {fmt(extra)}, {100 * share:.0f} % of the lookup. At N = {n_steps:,} the service "
-          f"takes {ratio(service, raw)} times the raw open-query-close; without the extra pair it "
-          f"would take about {service * (1 - share) / raw:.2f} times.")
+          f"takes {paired:.2f} times the raw open-query-close (taking turns); without the extra pair "
+          f"it would take about {paired * (1 - share):.2f} times.")
         w("")
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "performance-notes.md")) as f:
         w(f.read().rstrip())
