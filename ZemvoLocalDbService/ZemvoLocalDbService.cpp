@@ -1,6 +1,7 @@
 #include "ZemvoLocalDbService.h"
 
 #include "LocalLibraryLayout.h"
+#include "QtCompat.h"
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
@@ -85,16 +86,6 @@ private:
     QSqlDatabase& m_database;
 };
 
-// Qt 6 takes the query over; Qt 5 copies it.
-void SetModelQuery(QSqlQueryModel& model, QSqlQuery&& query)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
-    model.setQuery(std::move(query));
-#else
-    model.setQuery(query);
-#endif
-}
-
 // The row of the component with the highest version, or an empty record.
 QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& componentId)
 {
@@ -107,7 +98,7 @@ QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& compo
         return QSqlRecord();
     }
     QSqlQueryModel model;
-    SetModelQuery(model, std::move(query));
+    QtCompat::SetModelQuery(model, std::move(query));
     if (model.rowCount() <= 0) {
         return QSqlRecord();
     }

@@ -1,6 +1,7 @@
 #include "LookupSteps.h"
 
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoLocalDbService/QtCompat.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zemvobench {
 
@@ -92,7 +94,7 @@ void ReplayLookup(const QString& appDataFolder, const std::wstring& key,
     }
     clock.Done(4);
     auto model = std::make_unique<QSqlQueryModel>();
-    model->setQuery(*query);
+    qorv::QtCompat::SetModelQuery(*model, std::move(*query));
     if (model->rowCount() <= 0) {
         throw std::runtime_error("component not found");
     }

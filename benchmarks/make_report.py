@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes docs/performance.md and docs/lookup-time.png from the benchmark program's output.
 
-    make_report.py RESULTS.json STEPS.json OUTPUT_FOLDER
+    make_report.py RESULTS.json STEPS.json OUTPUT_FOLDER [CALLGRIND.txt]
 
 RESULTS.json: Google Benchmark's JSON (with repetitions; medians are used).
 STEPS.json:   the program's --steps-out file.
+CALLGRIND.txt: callgrind_annotate --inclusive=yes of the program's --profile-lookups mode.
 The chart is drawn by gnuplot.
 """
 
@@ -34,6 +35,40 @@ def medians(results):
     return times, counters
 
 
+# What the instruction profile reports, by the function that stands for each step.
+PROFILE_STEPS = [
+    ("QFile::exists", "QFileInfo::exists(QString const&)"),
+    ("QSqlDatabase::database(key, true), with its open", "QSqlDatabase::database(QString const&, bool)"),
+    ("both opens: QSqlDatabase::open", "QSqlDatabase::open()"),
+    ("  of which sqlite3_open_v2", "sqlite3_open_v2"),
+    ("every close: sqlite3_close", "sqlite3_close"),
+    ("QSqlQuery::prepare (SQLite parses the schema)", "QSqlQuery::prepare(QString const&)"),
+    ("QSqlQuery::exec (bind, first step)", "QSqlQuery::exec()"),
+    ("sqlite3_step, all calls", "sqlite3_step"),
+    ("QSqlQueryModel::setQuery", "QSqlQueryModel::setQuery"),
+    ("QSqlQueryModel::record", "QSqlQueryModel::record(int) const"),
+]
+
+
+def read_profile(path):
+    """Inclusive instruction counts by function, and the service's total."""
+    costs, total = {}, None
+    with open(path) as f:
+        for line in f:
+            parts = line.split(None, 2)
+            if len(parts) < 3 or not parts[0].replace(",", "").isdigit():
+                continue
+            count = int(parts[0].replace(",", ""))
+            symbol = parts[2].split(":", 1)[-1] if ":" in parts[2] else parts[2]
+            symbol = symbol.rsplit(" [", 1)[0].strip()
+            if "ZemvoLocalDbService::GetComponentOfMaxVersion" in symbol:
+                total = count
+            for _, function in PROFILE_STEPS:
+                if symbol.startswith(function) and function not in costs:
+                    costs[function] = count
+    return costs, total
+
+
 def fmt(us):
     if us >= 1000:
         return f"{us / 1000:.2f} ms"
@@ -48,6 +83,7 @@ def ratio(a, b):
 
 def main():
     results_path, steps_path, out_folder = sys.argv[1:4]
+    profile_path = sys.argv[4] if len(sys.argv) > 4 else None
     with open(results_path) as f:
         results = json.load(f)
     with open(steps_path) as f:
@@ -160,6 +196,20 @@ def main():
     for step in steps["steps"]:
         w(f"| {step['step']} | {fmt(step['us'])} | {100 * step['us'] / total:.0f} % |")
     w("")
+    if profile_path:
+        costs, service_total = read_profile(profile_path)
+        if service_total:
+            w("In instructions, from callgrind over 2,000 lookups on the same library "
+              "(`docs/lookup-callgrind.txt`); inclusive counts, so the rows overlap:")
+            w("")
+            w("| part of the lookup | instructions per lookup | share |")
+            w("|---|---:|---:|")
+            for label, function in PROFILE_STEPS:
+                if function in costs:
+                    w(f"| {label} | {costs[function] / 2000:,.0f} | {100 * costs[function] / service_total:.0f} % |")
+            w(f"| the whole lookup | {service_total / 2000:,.0f} | 100 % |")
+            w("")
+
     by_name = {step["step"]: step["us"] for step in steps["steps"]}
     first_open = by_name.get("QSqlDatabase::database(key, true): opens", 0)
     reopen = by_name.get("open(): closes and opens again", 0)
