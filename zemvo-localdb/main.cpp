@@ -213,11 +213,11 @@ QString FindingsText(const LibraryFindings& findings)
     return AlignedFields(fields);
 }
 
-Outcome CheckLibrary(const Request& request)
+Outcome ExplainLibrary(const Request& request)
 {
-    const LibraryFindings findings = zemvolocaldb::CheckLibrary(
-        QString::fromStdWString(qorv::PathUtils::GetAppDataLocalAppFolderPath()),
-        request.libraryKey.toStdWString());
+    const LibraryFindings findings
+        = CheckLibrary(QString::fromStdWString(qorv::PathUtils::GetAppDataLocalAppFolderPath()),
+                       request.libraryKey.toStdWString());
     Outcome outcome;
     outcome.exitCode = findings.Usable() && findings.indexed ? 0 : 1;
     outcome.json = FindingsJson(findings);
@@ -257,7 +257,7 @@ int Run(const Request& request)
                                   message, kUpdateCommandId, *updateCommand);
         break;
     case Request::Action::Check:
-        outcome = CheckLibrary(request);
+        outcome = ExplainLibrary(request);
         break;
     case Request::Action::Help:
     case Request::Action::Version:
