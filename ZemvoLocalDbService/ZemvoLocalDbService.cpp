@@ -2,6 +2,7 @@
 
 #include "LocalLibraryLayout.h"
 #include "QtCompat.h"
+#include "SyncCommandIds.h"
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
@@ -21,9 +22,6 @@
 namespace qorv {
 
 namespace {
-
-const wchar_t kSyncComponentsCommandId[] = L"XOLSyncComponentsCmd";
-const wchar_t kUpdateComponentsCommandId[] = L"XOLUpdateComponentsCmd";
 
 // Every text the service reports, in one place.
 namespace Messages {
@@ -274,7 +272,7 @@ std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
 bool ZemvoLocalDbService::SyncComponents(std::wstring& errorMessage) const
 {
     try {
-        const std::wstring commandId = kSyncComponentsCommandId;
+        const std::wstring commandId = SyncCommandIds::SyncComponents();
         norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
         if (!manager) {
             return false;
@@ -292,7 +290,7 @@ bool ZemvoLocalDbService::SyncComponent(const std::wstring& /*libraryKey*/,
                                         std::wstring& errorMessage) const
 {
     try {
-        const std::wstring commandId = kUpdateComponentsCommandId;
+        const std::wstring commandId = SyncCommandIds::UpdateComponents();
         norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
         if (!manager) {
             return false;

@@ -11,6 +11,7 @@
 #include "BenchmarkLibrary.h"
 #include "LookupSteps.h"
 
+#include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqDevService/CommandManager.h>
@@ -226,7 +227,8 @@ public:
 void ServiceSyncComponent(benchmark::State& state)
 {
     norq::CommandManager manager;
-    manager.RegisterCommand(L"XOLUpdateComponentsCmd", std::make_shared<NoopCommand>());
+    manager.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(),
+                            std::make_shared<NoopCommand>());
     norq::ICommandManager::Set(&manager);
     std::wstring message;
     for (auto _ : state) {

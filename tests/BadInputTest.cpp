@@ -2,6 +2,7 @@
 #include "QtMessageGuard.h"
 #include "TestAppData.h"
 
+#include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqDevService/CommandManager.h>
@@ -79,7 +80,7 @@ TEST_P(BadInputTest, NothingStoredMeansNothingFoundAndNothingCreated)
 
     norq::CommandManager manager;
     const auto update = std::make_shared<RecordingCommand>();
-    manager.RegisterCommand(L"XOLUpdateComponentsCmd", update);
+    manager.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), update);
     norq::ICommandManager::Set(&manager);
     for (const int version : { INT_MIN, INT_MAX }) {
         EXPECT_TRUE(service->SyncComponent(c.key, c.componentId, version, message));

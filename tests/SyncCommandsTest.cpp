@@ -1,3 +1,4 @@
+#include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
@@ -19,8 +20,8 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-const std::wstring kSyncId = L"XOLSyncComponentsCmd";
-const std::wstring kUpdateId = L"XOLUpdateComponentsCmd";
+const std::wstring kSyncId = qorv::SyncCommandIds::SyncComponents();
+const std::wstring kUpdateId = qorv::SyncCommandIds::UpdateComponents();
 
 class MockCommandManager : public norq::ICommandManager
 {

@@ -9,6 +9,7 @@
 
 #include <NorqDevService/CommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
+#include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
@@ -22,9 +23,6 @@
 using namespace zemvolocaldb;
 
 namespace {
-
-const wchar_t kSyncCommandId[] = L"XOLSyncComponentsCmd";
-const wchar_t kUpdateCommandId[] = L"XOLUpdateComponentsCmd";
 
 // Timestamps beyond this lose digits as JSON numbers of Qt's writer.
 constexpr std::int64_t kLargestExactJsonInteger = (std::int64_t(1) << 53);
@@ -230,8 +228,8 @@ int Run(const Request& request)
     norq::CommandManager commands;
     const auto syncCommand = std::make_shared<RecordingCommand>();
     const auto updateCommand = std::make_shared<RecordingCommand>();
-    commands.RegisterCommand(kSyncCommandId, syncCommand);
-    commands.RegisterCommand(kUpdateCommandId, updateCommand);
+    commands.RegisterCommand(qorv::SyncCommandIds::SyncComponents(), syncCommand);
+    commands.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), updateCommand);
     norq::ICommandManager::Set(&commands);
 
     Outcome outcome;
@@ -247,14 +245,14 @@ int Run(const Request& request)
         outcome = ReadTimeStamp(request);
         break;
     case Request::Action::Sync:
-        outcome = HandOverOutcome(Service()->SyncComponents(message), message, kSyncCommandId,
-                                  *syncCommand);
+        outcome = HandOverOutcome(Service()->SyncComponents(message), message,
+                                  qorv::SyncCommandIds::SyncComponents(), *syncCommand);
         break;
     case Request::Action::Update:
-        outcome = HandOverOutcome(Service()->SyncComponent(request.libraryKey.toStdWString(),
-                                                           request.componentId.toStdWString(),
-                                                           request.version, message),
-                                  message, kUpdateCommandId, *updateCommand);
+        outcome = HandOverOutcome(
+            Service()->SyncComponent(request.libraryKey.toStdWString(),
+                                     request.componentId.toStdWString(), request.version, message),
+            message, qorv::SyncCommandIds::UpdateComponents(), *updateCommand);
         break;
     case Request::Action::Check:
         outcome = ExplainLibrary(request);
