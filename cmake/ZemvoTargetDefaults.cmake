@@ -1,7 +1,7 @@
 # Settings every target of this project shares.
 
-# Public headers are included as <LibraryFolder/Header.h>: the source root and the
-# folder of generated export headers serve all libraries in the build tree.
+# Public headers are included as <LibraryFolder/Header.h>: the folder above a library's own
+# and the folder of generated export headers serve it in the build tree.
 set(ZEMVO_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
 
 #   zemvo_apply_target_defaults(<target> [ALLOW_ASCII_CASTS])
@@ -27,11 +27,13 @@ function(zemvo_apply_target_defaults target)
     endif()
 endfunction()
 
-# A shared library of this project: export header, version, SOVERSION and defaults.
+# A shared library of this project: export header, version, SOVERSION and defaults, installed
+# into the export set of its package.
 #   zemvo_add_library(<target> EXPORT_NAME <name> BASE_NAME <macro base> HEADER_DIR <folder>
-#                     SOURCES ... HEADERS ...)
+#                     EXPORT_SET <set> SOURCES ... HEADERS ...)
 function(zemvo_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR" "SOURCES;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR;EXPORT_SET" "SOURCES;HEADERS"
+        ${ARGN})
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
     zemvo_apply_target_defaults(${target})
     set(export_header "${ZEMVO_GENERATED_INCLUDE_DIR}/${ARG_HEADER_DIR}/${ARG_BASE_NAME}Export.h")
@@ -42,15 +44,19 @@ function(zemvo_add_library target)
         EXPORT_NAME ${ARG_EXPORT_NAME}
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
-    if(NOT APPLE AND NOT WIN32)
+    if(WIN32)
+        # The file names a Windows host loads and links, as an MSVC build names them: no "lib"
+        # in front on mingw either.
+        set_target_properties(${target} PROPERTIES PREFIX "")
+    elseif(NOT APPLE)
         # Installed libraries find each other wherever the prefix is moved.
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     endif()
     target_include_directories(${target} PUBLIC
-        "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>"
+        "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/..>"
         "$<BUILD_INTERFACE:${ZEMVO_GENERATED_INCLUDE_DIR}>"
         "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
-    install(TARGETS ${target} EXPORT QorvZemvoLocalDbServiceTargets
+    install(TARGETS ${target} EXPORT ${ARG_EXPORT_SET}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -1,5 +1,10 @@
-# Builds examples/MinimalHost against the installed package alone and runs it.
-#   cmake -DPREFIX=... -DSOURCE_DIR=... -DWORK_DIR=... [-DCONFIG=...] -P PackageConsumerTest.cmake
+# Builds examples/MinimalHost and runs it: against the installed package alone (PREFIX), or with
+# the service's tree added to the host's own build (SUBDIRECTORY). Then, for the package, runs
+# the installed program.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DPREFIX=...|-DSUBDIRECTORY=ON] [-DCONFIG=...]
+#         [-DPREFIX_PATH=a|b] [-DPLATFORM_DIR=<QorvPlatform_DIR>] [-DTOOLCHAIN=...]
+#         [-DEMULATOR=...] [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P PackageConsumerTest.cmake
+# PREFIX_PATH takes the places Qt and the rest are found in, separated by "|".
 
 function(run_step)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -10,6 +15,19 @@ function(run_step)
     set(step_output "${output}" PARENT_SCOPE)
 endfunction()
 
+# A program built for the target: the path it was built to, and how to run it here.
+function(find_built_program variable folder name)
+    foreach(candidate "${folder}/bin/${name}" "${folder}/${CONFIG}/${name}" "${folder}/${name}")
+        foreach(suffix "" ".exe")
+            if(EXISTS "${candidate}${suffix}" AND NOT IS_DIRECTORY "${candidate}${suffix}")
+                set(${variable} ${EMULATOR} "${candidate}${suffix}" PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+    endforeach()
+    message(FATAL_ERROR "no ${name} in ${folder}")
+endfunction()
+
 set(host_build "${WORK_DIR}/host-build")
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(config_args "")
@@ -17,17 +35,51 @@ if(CONFIG)
     set(config_args --config "${CONFIG}")
 endif()
 
-run_step("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}"
-    "-DCMAKE_PREFIX_PATH=${PREFIX}" "-DCMAKE_BUILD_TYPE=${CONFIG}")
-run_step("${CMAKE_COMMAND}" --build "${host_build}" ${config_args})
+string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
+set(configure_args "-DCMAKE_BUILD_TYPE=${CONFIG}")
+if(SUBDIRECTORY)
+    list(APPEND configure_args "-DZEMVO_SOURCE_DIR=${SOURCE_DIR}")
+else()
+    list(PREPEND prefix_path "${PREFIX}")
+endif()
+if(prefix_path)
+    string(REPLACE ";" "\\;" escaped "${prefix_path}")
+    list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${escaped}")
+endif()
+foreach(setting PLATFORM_DIR:QorvPlatform_DIR TOOLCHAIN:CMAKE_TOOLCHAIN_FILE
+        CXX_COMPILER:CMAKE_CXX_COMPILER QT_MAJOR:ZEMVO_QT_MAJOR)
+    string(REPLACE ":" ";" pair "${setting}")
+    list(GET pair 0 ours)
+    list(GET pair 1 theirs)
+    if(${ours})
+        list(APPEND configure_args "-D${theirs}=${${ours}}")
+    endif()
+endforeach()
 
-find_program(host minimal-host PATHS "${host_build}" "${host_build}/${CONFIG}" NO_DEFAULT_PATH
-    REQUIRED)
+run_step("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}"
+    ${configure_args})
+run_step("${CMAKE_COMMAND}" --build "${host_build}" --parallel 2 ${config_args})
+
+# Our libraries are found beside the program or through its relative RPATH. A host's own
+# platform libraries (PLATFORM_DIR) are where the host deploys them: the library path stands
+# for that here.
+set(library_path "")
+if(PLATFORM_DIR)
+    get_filename_component(platform_libdir "${PLATFORM_DIR}/../.." ABSOLUTE)
+    get_filename_component(platform_bindir "${platform_libdir}/../bin" ABSOLUTE)
+    set(ENV{LD_LIBRARY_PATH} "${platform_libdir}")
+    set(library_path "${platform_bindir};")
+endif()
+if(EMULATOR)
+    # Under wine the programs look for DLLs along WINEPATH: the installed ones first.
+    set(ENV{WINEPATH} "${PREFIX}/bin;${library_path}$ENV{WINEPATH}")
+endif()
+find_built_program(host "${host_build}" minimal-host)
 file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
 set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
-run_step("${host}" demo 7)
+run_step(${host} demo 7)
 foreach(expected "component: none" "syncable at version 1: 1"
-        "time stamp: -1" "sync ran with 0 parameter(s)" "update ran with 1 parameter(s)"
+        "time stamp: -1" "sync ran with 0 parameter(s)" "update ran with 1 parameter(s), version 2"
         "handed over: 1 1")
     string(FIND "${step_output}" "${expected}" position)
     if(position EQUAL -1)
@@ -35,9 +87,15 @@ foreach(expected "component: none" "syncable at version 1: 1"
     endif()
 endforeach()
 
-# The installed program finds its libraries without LD_LIBRARY_PATH.
-unset(ENV{LD_LIBRARY_PATH})
-run_step("${PREFIX}/bin/zemvo-localdb" --appdata "${WORK_DIR}/appdata" --json sync)
+if(SUBDIRECTORY)
+    return()
+endif()
+# The installed program finds ours without help.
+if(NOT PLATFORM_DIR)
+    unset(ENV{LD_LIBRARY_PATH})
+endif()
+find_built_program(program "${PREFIX}" zemvo-localdb)
+run_step(${program} --appdata "${WORK_DIR}/appdata" --json sync)
 string(FIND "${step_output}" "\"handedOver\":true" position)
 if(position EQUAL -1)
     message(FATAL_ERROR "installed zemvo-localdb did not hand over:\n${step_output}")

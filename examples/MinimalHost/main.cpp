@@ -1,20 +1,54 @@
-// Calls every operation of the service once, the way a host module would.
+// Calls every operation of the service once, the way a host module would, with the two sync
+// commands registered on the host's own command manager.
 //   minimal-host KEY COMPONENT_ID
 // Prints one line per operation; exits with 0 when every call ran.
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
-#include <NorqDevService/CommandManager.h>
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace {
+
+// The host's manager: what the service needs of one is norq::ICommandManager alone.
+class HostCommandManager : public norq::ICommandManager
+{
+public:
+    norq::ICommand* GetCommand(const std::wstring& commandId) override
+    {
+        const auto found = m_commands.find(commandId);
+        return found == m_commands.end() ? nullptr : found->second.get();
+    }
+    void RegisterCommand(const std::wstring& commandId,
+                         std::shared_ptr<norq::ICommand> command) override
+    {
+        m_commands[commandId] = std::move(command);
+    }
+    bool SendCommand(const std::wstring& commandId) override
+    {
+        return SendCommand(commandId, norq::CommandParameters());
+    }
+    bool SendCommand(const std::wstring& commandId,
+                     const norq::CommandParameters& parameters) override
+    {
+        norq::ICommand* command = GetCommand(commandId);
+        if (!command) {
+            return false;
+        }
+        command->Execute(parameters);
+        return true;
+    }
+
+private:
+    std::map<std::wstring, std::shared_ptr<norq::ICommand>> m_commands;
+};
 
 class PrintingCommand : public norq::ICommand
 {
@@ -24,7 +58,11 @@ public:
     { }
     void Execute(const norq::CommandParameters& parameters) override
     {
-        std::cout << m_name << " ran with " << parameters.size() << " parameter(s)\n";
+        std::cout << m_name << " ran with " << parameters.size() << " parameter(s)";
+        for (const auto& parameter : parameters) {
+            std::cout << ", version " << parameter.second.ToInt();
+        }
+        std::cout << '\n';
     }
 
 private:
@@ -44,7 +82,7 @@ int main(int argc, char** argv)
     const std::wstring key = arguments.at(1).toStdWString();
     const std::wstring componentId = arguments.at(2).toStdWString();
 
-    norq::CommandManager commands;
+    HostCommandManager commands;
     commands.RegisterCommand(L"XOLSyncComponentsCmd", std::make_shared<PrintingCommand>("sync"));
     commands.RegisterCommand(L"XOLUpdateComponentsCmd",
                              std::make_shared<PrintingCommand>("update"));

@@ -1,0 +1,13 @@
+# Qt 5 or 6, Core and Sql: ZEMVO_QT_MAJOR picks; ZEMVO_QT_CORE and ZEMVO_QT_SQL name the targets.
+set(ZEMVO_QT_MAJOR 5 CACHE STRING "Major version of Qt to build against")
+if(ZEMVO_QT_MAJOR EQUAL 5)
+    set(ZEMVO_QT_MIN_VERSION 5.15)
+elseif(ZEMVO_QT_MAJOR EQUAL 6)
+    set(ZEMVO_QT_MIN_VERSION 6.2)
+else()
+    message(FATAL_ERROR "ZEMVO_QT_MAJOR must be 5 or 6, not '${ZEMVO_QT_MAJOR}'")
+endif()
+set(ZEMVO_QT_PACKAGE Qt${ZEMVO_QT_MAJOR})
+find_package(${ZEMVO_QT_PACKAGE} ${ZEMVO_QT_MIN_VERSION} REQUIRED COMPONENTS Core Sql)
+set(ZEMVO_QT_CORE Qt${ZEMVO_QT_MAJOR}::Core)
+set(ZEMVO_QT_SQL Qt${ZEMVO_QT_MAJOR}::Sql)

@@ -1,0 +1,30 @@
+# Fails when the install tree holds a file that is not ours, or, with STANDINS, not one of the
+# stand-ins' either: a host that copies the tree must not overwrite its own platform.
+#   cmake -DPREFIX=... -DSTANDINS=ON|OFF -P InstallTreeTest.cmake
+set(platform "Qorv\\.Tools|Qorv\\.Core|NorqCommandInterface|NorqDevService|QorvPlatform")
+set(ours_pattern "(Qorv\\.ZemvoLocalDbService|ZemvoLocalDbService|zemvo-localdb)")
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+set(foreign "")
+set(standins "")
+foreach(file IN LISTS files)
+    if(file MATCHES "(^|/|lib)(${platform})[/.-]")
+        list(APPEND standins "${file}")
+    elseif(NOT file MATCHES "${ours_pattern}")
+        list(APPEND foreign "${file}")
+    endif()
+endforeach()
+
+if(foreign)
+    list(JOIN foreign "\n  " listed)
+    message(FATAL_ERROR "not ours in ${PREFIX}:\n  ${listed}")
+endif()
+if(STANDINS AND NOT standins)
+    message(FATAL_ERROR "no stand-in installed in ${PREFIX}")
+endif()
+if(NOT STANDINS AND standins)
+    list(JOIN standins "\n  " listed)
+    message(FATAL_ERROR "stand-ins installed in ${PREFIX}:\n  ${listed}")
+endif()
+list(LENGTH files count)
+message(STATUS "${count} files, ours or, with the stand-ins, theirs")
