@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,12 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInputCase { "LongId", L"long-id", kLong },
                       BadInputCase { "LoneSurrogates", L"\xD800k",
                                      std::wstring(1, static_cast<wchar_t>(0xDC00)) },
-                      BadInputCase { "BeyondUnicode",
-                                     std::wstring(1, static_cast<wchar_t>(0x110000)),
-                                     std::wstring(1, static_cast<wchar_t>(0x7FFFFFFF)) },
                       BadInputCase { "QuerySyntax", L"k'; DROP TABLE ComponentId; --",
                                      L"7' UNION SELECT * FROM sqlite_master --" }),
     zemvotest::CaseName());
+
+#if WCHAR_MAX > 0xFFFF
+// Where std::wstring is UTF-32: a 16-bit wchar_t holds nothing beyond U+10FFFF, and lone
+// surrogates are its way of being no Unicode.
+INSTANTIATE_TEST_SUITE_P(Utf32BadInputTest, BadInputTest,
+                         ::testing::Values(BadInputCase {
+                             "BeyondUnicode", std::wstring(1, static_cast<wchar_t>(0x110000)),
+                             std::wstring(1, static_cast<wchar_t>(0x7FFFFFFF)) }),
+                         zemvotest::CaseName());
+#endif
 
 struct StoredCase
 {

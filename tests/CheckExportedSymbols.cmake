@@ -1,20 +1,43 @@
 # Fails when the library exports a symbol of this project other than those of the one class
-# it is meant to export. Reads the dynamic symbol table with nm; symbols of the C++ runtime
-# (std::, __gnu_cxx::), which its templates export by their own visibility, do not count.
-#   cmake -DNM=<nm> -DLIBRARY=<shared library> -DALLOWED_SCOPE=<mangled scope> -P ...
+# it is meant to export. Reads the dynamic symbol table with nm, or a DLL's export table with
+# objdump -p; symbols of the C++ runtime (std::, __gnu_cxx::), which its templates export by
+# their own visibility, do not count.
+#   cmake (-DNM=<nm>|-DOBJDUMP=<objdump>) -DLIBRARY=<shared library> -DALLOWED_SCOPE=<scope> -P ...
 #   ALLOWED_SCOPE, e.g. 4qorv19ZemvoLocalDbService for qorv::ZemvoLocalDbService
 
-execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${LIBRARY}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE table ERROR_VARIABLE error)
+set(symbols "")
+if(OBJDUMP)
+    execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE table ERROR_VARIABLE error)
+    # The export table's names: "\t[   3] _ZN4qorv..." after "[Ordinal/Name Pointer] Table".
+    string(FIND "${table}" "[Ordinal/Name Pointer] Table" start)
+    if(start EQUAL -1)
+        set(table "")
+    else()
+        string(SUBSTRING "${table}" ${start} -1 table)
+    endif()
+    string(REPLACE "\n" ";" lines "${table}")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*\\[ *[0-9]+\\] ([^ ]+)")
+            list(APPEND symbols "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+else()
+    execute_process(COMMAND "${NM}" -D --defined-only --format=posix "${LIBRARY}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE table ERROR_VARIABLE error)
+    string(REPLACE "\n" ";" lines "${table}")
+    foreach(line IN LISTS lines)
+        string(REGEX MATCH "^[^ ]+" symbol "${line}")
+        list(APPEND symbols "${symbol}")
+    endforeach()
+endif()
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "nm failed on ${LIBRARY}: ${error}")
+    message(FATAL_ERROR "reading the symbols of ${LIBRARY} failed: ${error}")
 endif()
 
-string(REPLACE "\n" ";" lines "${table}")
 set(allowed_count 0)
 set(unexpected "")
-foreach(line IN LISTS lines)
-    string(REGEX MATCH "^[^ ]+" symbol "${line}")
+foreach(symbol IN LISTS symbols)
     if(symbol STREQUAL "" OR symbol MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
         continue()
     endif()

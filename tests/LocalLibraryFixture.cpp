@@ -71,7 +71,7 @@ void LocalLibraryFixture::ExecuteSql(const QByteArray& sqlScript)
 {
     MakeLibraryFolder();
     sqlite3* database = nullptr;
-    const QByteArray path = QFile::encodeName(DatabasePath());
+    const QByteArray path = DatabasePath().toUtf8(); // sqlite3_open takes UTF-8 everywhere
     if (sqlite3_open(path.constData(), &database) != SQLITE_OK) {
         sqlite3_close(database);
         throw std::runtime_error("cannot create test database " + path.toStdString());
@@ -108,7 +108,7 @@ void LocalLibraryFixture::AddComponentBound(const std::wstring& id, int version,
 {
     MakeLibraryFolder();
     sqlite3* database = nullptr;
-    const QByteArray path = QFile::encodeName(DatabasePath());
+    const QByteArray path = DatabasePath().toUtf8(); // sqlite3_open takes UTF-8 everywhere
     sqlite3_stmt* statement = nullptr;
     const QByteArray idText = QString::fromStdWString(id).toUtf8();
     const QByteArray nameText = name.toUtf8();

@@ -17,7 +17,8 @@ endfunction()
 
 # A program built for the target: the path it was built to, and how to run it here.
 function(find_built_program variable folder name)
-    foreach(candidate "${folder}/bin/${name}" "${folder}/${CONFIG}/${name}" "${folder}/${name}")
+    foreach(candidate "${folder}/bin/${name}" "${folder}/bin/${CONFIG}/${name}"
+            "${folder}/${CONFIG}/${name}" "${folder}/${name}")
         foreach(suffix "" ".exe")
             if(EXISTS "${candidate}${suffix}" AND NOT IS_DIRECTORY "${candidate}${suffix}")
                 set(${variable} ${EMULATOR} "${candidate}${suffix}" PARENT_SCOPE)
@@ -35,29 +36,27 @@ if(CONFIG)
     set(config_args --config "${CONFIG}")
 endif()
 
+# The settings go in an initial cache: a list does not survive a command line.
 string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
-set(configure_args "-DCMAKE_BUILD_TYPE=${CONFIG}")
+set(initial_cache "set(CMAKE_BUILD_TYPE \"${CONFIG}\" CACHE STRING \"\")\n")
 if(SUBDIRECTORY)
-    list(APPEND configure_args "-DZEMVO_SOURCE_DIR=${SOURCE_DIR}")
+    string(APPEND initial_cache "set(ZEMVO_SOURCE_DIR \"${SOURCE_DIR}\" CACHE PATH \"\")\n")
 else()
     list(PREPEND prefix_path "${PREFIX}")
 endif()
-if(prefix_path)
-    string(REPLACE ";" "\\;" escaped "${prefix_path}")
-    list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${escaped}")
-endif()
-foreach(setting PLATFORM_DIR:QorvPlatform_DIR TOOLCHAIN:CMAKE_TOOLCHAIN_FILE
-        CXX_COMPILER:CMAKE_CXX_COMPILER QT_MAJOR:ZEMVO_QT_MAJOR)
+foreach(setting prefix_path:CMAKE_PREFIX_PATH PLATFORM_DIR:QorvPlatform_DIR
+        TOOLCHAIN:CMAKE_TOOLCHAIN_FILE CXX_COMPILER:CMAKE_CXX_COMPILER QT_MAJOR:ZEMVO_QT_MAJOR)
     string(REPLACE ":" ";" pair "${setting}")
     list(GET pair 0 ours)
     list(GET pair 1 theirs)
     if(${ours})
-        list(APPEND configure_args "-D${theirs}=${${ours}}")
+        string(APPEND initial_cache "set(${theirs} \"${${ours}}\" CACHE STRING \"\")\n")
     endif()
 endforeach()
+file(WRITE "${WORK_DIR}/initial-cache.cmake" "${initial_cache}")
 
-run_step("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}"
-    ${configure_args})
+run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
+    -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}")
 run_step("${CMAKE_COMMAND}" --build "${host_build}" --parallel 2 ${config_args})
 
 # Our libraries are found beside the program or through its relative RPATH. A host's own

@@ -1,7 +1,8 @@
 #include <Qorv.Tools/PathUtils.h>
+#include <ZemvoLocalDbService/ProcessEnvironment.h>
 
-#include <QByteArray>
 #include <QDir>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,10 @@ namespace {
 class EnvironmentOverride
 {
 public:
-    EnvironmentOverride(const char* name, const QByteArray& value)
+    EnvironmentOverride(const char* name, const QString& value)
         : m_name(name)
         , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_original(qgetenv(name))
+        , m_original(qEnvironmentVariable(name))
     {
         Apply(value.isNull() ? nullptr : &value);
     }
@@ -24,10 +25,10 @@ public:
     EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
 
 private:
-    void Apply(const QByteArray* value) const
+    void Apply(const QString* value) const
     {
         if (value) {
-            qputenv(m_name, *value);
+            qorv::ProcessEnvironment::Set(m_name, *value);
         } else {
             qunsetenv(m_name);
         }
@@ -35,7 +36,7 @@ private:
 
     const char* m_name;
     bool m_wasSet;
-    QByteArray m_original;
+    QString m_original;
 };
 
 std::wstring Folder()
@@ -45,30 +46,49 @@ std::wstring Folder()
 
 TEST(PathUtilsTest, SettingIsTakenAsItStands)
 {
-    const EnvironmentOverride setting("QORV_LOCAL_APPDATA", "C:\\Users\\u\\%1/数据/");
+    const EnvironmentOverride setting("QORV_LOCAL_APPDATA",
+                                      QStringLiteral("C:\\Users\\u\\%1/数据/"));
     EXPECT_EQ(Folder(), L"C:\\Users\\u\\%1/数据/");
 }
 
 TEST(PathUtilsTest, SettingIsReadOnEveryCall)
 {
-    const EnvironmentOverride first("QORV_LOCAL_APPDATA", "/first");
+    const EnvironmentOverride first("QORV_LOCAL_APPDATA", QStringLiteral("/first"));
     EXPECT_EQ(Folder(), L"/first");
-    const EnvironmentOverride second("QORV_LOCAL_APPDATA", "/second");
+    const EnvironmentOverride second("QORV_LOCAL_APPDATA", QStringLiteral("/second"));
     EXPECT_EQ(Folder(), L"/second");
 }
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+// Windows' own folder for the user's local application data, as %LOCALAPPDATA% names it (under
+// wine C:/users/<user>/AppData/Local), with forward slashes as Qt gives it.
+std::wstring LocalAppDataQorv()
+{
+    return (QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))
+            + QStringLiteral("/Qorv"))
+        .toStdWString();
+}
+
+TEST(PathUtilsTest, WithoutTheSettingUsesTheLocalAppDataFolder)
+{
+    ASSERT_FALSE(qEnvironmentVariable("LOCALAPPDATA").isEmpty());
+    const EnvironmentOverride empty("QORV_LOCAL_APPDATA", QStringLiteral(""));
+    EXPECT_EQ(Folder(), LocalAppDataQorv());
+    const EnvironmentOverride unset("QORV_LOCAL_APPDATA", QString());
+    EXPECT_EQ(Folder(), LocalAppDataQorv());
+}
+#else
 TEST(PathUtilsTest, WithoutTheSettingUsesTheXdgDataFolder)
 {
-    const EnvironmentOverride empty("QORV_LOCAL_APPDATA", "");
-    const EnvironmentOverride xdg("XDG_DATA_HOME", "/xdg/data");
+    const EnvironmentOverride empty("QORV_LOCAL_APPDATA", QStringLiteral(""));
+    const EnvironmentOverride xdg("XDG_DATA_HOME", QStringLiteral("/xdg/data"));
     EXPECT_EQ(Folder(), L"/xdg/data/Qorv");
 }
 
 TEST(PathUtilsTest, WithoutAnySettingUsesTheHomeDataFolder)
 {
-    const EnvironmentOverride unset("QORV_LOCAL_APPDATA", QByteArray());
-    const EnvironmentOverride xdg("XDG_DATA_HOME", QByteArray());
+    const EnvironmentOverride unset("QORV_LOCAL_APPDATA", QString());
+    const EnvironmentOverride xdg("XDG_DATA_HOME", QString());
     EXPECT_EQ(Folder(), (QDir::homePath() + QStringLiteral("/.local/share/Qorv")).toStdWString());
 }
 #endif

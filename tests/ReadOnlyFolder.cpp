@@ -37,9 +37,22 @@ void SetPermissions(const QString& folder, QFileDevice::Permissions files,
 
 } // namespace
 
+QString ReadOnlyFolder::PlatformReason()
+{
+#ifdef Q_OS_WIN
+    // Files in a folder marked read-only can still be created and deleted; only an access
+    // control list or the medium itself would keep SQLite from writing there.
+    return QStringLiteral("on Windows a read-only attribute does not make a folder read-only");
+#else
+    return QString();
+#endif
+}
+
 ReadOnlyFolder::ReadOnlyFolder(QString folder)
     : m_folder(std::move(folder))
 {
+    m_reason = PlatformReason();
+#ifndef Q_OS_WIN
 #ifdef Q_OS_UNIX
     m_asRoot = ::geteuid() == 0;
 #endif
@@ -57,6 +70,7 @@ ReadOnlyFolder::ReadOnlyFolder(QString folder)
                                   "here (unshare --mount): ")
             + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
     }
+#endif
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()

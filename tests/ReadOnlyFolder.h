@@ -20,6 +20,10 @@ public:
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
+    /// Why no folder can be made read-only on this platform, before any is made; empty when
+    /// one can be.
+    static QString PlatformReason();
+
     /// False when this machine can do neither; Reason() then says why, for a skipped test.
     bool IsAvailable() const { return m_reason.isEmpty(); }
     QString Reason() const { return m_reason; }

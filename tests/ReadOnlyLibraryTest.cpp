@@ -41,6 +41,9 @@ QStringList FolderEntries(const QString& folder)
 // for the service, and nothing in the folder changes.
 TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
 {
+    if (!zemvotest::ReadOnlyFolder::PlatformReason().isEmpty()) {
+        GTEST_SKIP() << zemvotest::ReadOnlyFolder::PlatformReason().toStdString();
+    }
     const ReadOnlyCase& c = GetParam();
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     library.ExecuteSql(QByteArray(c.wal ? "PRAGMA journal_mode = WAL;" : "")

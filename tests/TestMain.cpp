@@ -1,6 +1,7 @@
 #include "QtMessageGuard.h"
 #include "TestAppData.h"
 
+#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         return 1;
     }
     zemvotest::SetAppDataFolder(appData);
-    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(appData));
+    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", appData);
     qorv::ZemvoLocalDbService::Get();
 
     return RUN_ALL_TESTS();

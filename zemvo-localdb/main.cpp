@@ -9,16 +9,21 @@
 
 #include <NorqDevService/CommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
+#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
+
+#ifdef _WIN32
+#include <fcntl.h> // _O_BINARY
+#include <io.h> // _setmode
+#endif
 
 using namespace zemvolocaldb;
 
@@ -270,6 +275,12 @@ int Run(const Request& request)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // LF line ends on Windows too: the same bytes on every platform for a script reading
+    // --json, and the console shows them alike.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zemvo-localdb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEMVO_VERSION));
@@ -291,7 +302,7 @@ int main(int argc, char** argv)
     }
     // The service reads its folder once, on the first Get: set it before.
     if (request.appDataFolder) {
-        qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(*request.appDataFolder));
+        qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", *request.appDataFolder);
     }
     return Run(request);
 }
