@@ -50,8 +50,8 @@ QString ReadOnlyFolder::PlatformReason()
 
 ReadOnlyFolder::ReadOnlyFolder(QString folder)
     : m_folder(std::move(folder))
+    , m_reason(PlatformReason())
 {
-    m_reason = PlatformReason();
 #ifndef Q_OS_WIN
 #ifdef Q_OS_UNIX
     m_asRoot = ::geteuid() == 0;
