@@ -54,7 +54,8 @@ public:
 #endif
 
     /// Takes the database as it is now for what it should hold: another process of the test
-    /// wrote to it.
+    /// wrote to it, or SQLite recovered on a lookup what a killed one left (rolled a hot
+    /// journal back, checkpointed a WAL). Only the tests that make such a process call it.
     void AdoptDatabaseChanges();
 
     static QByteArray ReadBytes(const QString& path);
