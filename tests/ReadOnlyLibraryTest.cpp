@@ -43,10 +43,7 @@ TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
 {
     const ReadOnlyCase& c = GetParam();
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    library.ExecuteSql(QByteArray(c.wal ? "PRAGMA journal_mode = WAL;" : "")
-                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
-                         " PublicCompId TEXT, CategoryCode TEXT);"
-                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
+    zemvotest::CreateWriterLibrary(library, c.wal);
     if (c.hotJournal) {
         zemvotest::WriterProcess writer;
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
