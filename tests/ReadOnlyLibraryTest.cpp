@@ -42,6 +42,10 @@ QStringList FolderEntries(const QString& folder)
 TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
 {
     const ReadOnlyCase& c = GetParam();
+    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    if (!unavailable.isEmpty()) {
+        GTEST_SKIP() << unavailable.toStdString();
+    }
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     zemvotest::CreateWriterLibrary(library, c.wal);
     if (c.hotJournal) {
@@ -56,9 +60,6 @@ TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
     const QString key = QString::fromStdWString(library.Key());
     {
         const zemvotest::ReadOnlyFolder readOnly(library.LibraryFolder());
-        if (!readOnly.IsAvailable()) {
-            GTEST_SKIP() << readOnly.Reason().toStdString();
-        }
         const QString probe = QStringLiteral(ZEMVO_PATH_PROBE);
         EXPECT_EQ(readOnly.Run(probe, { QStringLiteral("component"), key, QStringLiteral("7") }),
                   QString::fromLatin1(c.component));
