@@ -37,53 +37,53 @@ void SetPermissions(const QString& folder, QFileDevice::Permissions files,
 
 } // namespace
 
-QString ReadOnlyFolder::PlatformReason()
+ReadOnlyFolder::ReadOnlyFolder(QString folder)
+    : m_folder(std::move(folder))
+{
+    if (!IsRoot()) {
+        SetPermissions(m_folder, kReadOnly, kFolderReadOnly);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (!IsRoot()) {
+        const QFileDevice::Permissions writable = QFileDevice::WriteOwner;
+        SetPermissions(m_folder, kReadOnly | writable, kFolderReadOnly | writable);
+    }
+}
+
+QString ReadOnlyFolder::WhyUnavailable()
 {
 #ifdef Q_OS_WIN
     // Files in a folder marked read-only can still be created and deleted; only an access
     // control list or the medium itself would keep SQLite from writing there.
     return QStringLiteral("on Windows a read-only attribute does not make a folder read-only");
 #else
-    return QString();
-#endif
-}
-
-ReadOnlyFolder::ReadOnlyFolder(QString folder)
-    : m_folder(std::move(folder))
-    , m_reason(PlatformReason())
-{
-#ifndef Q_OS_WIN
-#ifdef Q_OS_UNIX
-    m_asRoot = ::geteuid() == 0;
-#endif
-    if (!m_asRoot) {
-        SetPermissions(m_folder, kReadOnly, kFolderReadOnly);
-        return;
+    if (!IsRoot()) {
+        return QString();
     }
     // A container may refuse mount namespaces or mounts even to root.
-    QProcess probe;
-    const QStringList command = WrappedCommand(QStringLiteral("true"), {});
-    probe.start(command.first(), command.mid(1));
-    if (!probe.waitForFinished(kProgramTimeoutMs) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0) {
-        m_reason = QStringLiteral("running as root, and a read-only bind mount is not permitted "
-                                  "here (unshare --mount): ")
+    static const QString reason = [] {
+        QProcess probe;
+        const QStringList command
+            = WrappedCommand(QDir::tempPath(), QStringLiteral("true"), QStringList());
+        probe.start(command.first(), command.mid(1));
+        if (probe.waitForFinished(kProgramTimeoutMs) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0) {
+            return QString();
+        }
+        return QStringLiteral("running as root, and a read-only bind mount is not permitted "
+                              "here (unshare --mount): ")
             + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-    }
+    }();
+    return reason;
 #endif
-}
-
-ReadOnlyFolder::~ReadOnlyFolder()
-{
-    if (!m_asRoot) {
-        const QFileDevice::Permissions writable = QFileDevice::WriteOwner;
-        SetPermissions(m_folder, kReadOnly | writable, kFolderReadOnly | writable);
-    }
 }
 
 QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments) const
 {
-    const QStringList command = WrappedCommand(program, arguments);
+    const QStringList command = WrappedCommand(m_folder, program, arguments);
     QProcess process;
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(kProgramTimeoutMs) || process.exitStatus() != QProcess::NormalExit
@@ -95,10 +95,19 @@ QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QStringList ReadOnlyFolder::WrappedCommand(const QString& program,
-                                           const QStringList& arguments) const
+bool ReadOnlyFolder::IsRoot()
 {
-    if (!m_asRoot) {
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+QStringList ReadOnlyFolder::WrappedCommand(const QString& folder, const QString& program,
+                                           const QStringList& arguments)
+{
+    if (!IsRoot()) {
         return QStringList { program } + arguments;
     }
     return QStringList { QStringLiteral("unshare"),
@@ -110,7 +119,7 @@ QStringList ReadOnlyFolder::WrappedCommand(const QString& program,
                          QStringLiteral("-c"),
                          QStringLiteral("mount --bind \"$0\" \"$0\" && "
                                         "mount -o remount,bind,ro \"$0\" && exec \"$@\""),
-                         m_folder,
+                         folder,
                          program }
     + arguments;
 }
