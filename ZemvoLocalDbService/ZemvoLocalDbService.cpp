@@ -242,12 +242,14 @@ std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
     constexpr std::int64_t failed = -1;
     try {
         const QString path = GetLastSyncTimeStampPath(std::move(libraryKey));
-        if (!QFile::exists(path)) {
-            return Fail(errorMessage, Messages::TimeStampFileMissing(path), failed);
-        }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return Fail(errorMessage, Messages::FileNotOpened(path), failed);
+        // Whether the file exists is asked only to tell why it did not open: one system call
+        // fewer on every read that succeeds.
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            return Fail(errorMessage,
+                        QFile::exists(path) ? Messages::FileNotOpened(path)
+                                            : Messages::TimeStampFileMissing(path),
+                        failed);
         }
         const QByteArray content = file.readAll();
         file.close();

@@ -1,0 +1,172 @@
+#include "QtSteps.h"
+
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoLocalDbService/QtCompat.h>
+
+#include <QVariant>
+
+#include <stdexcept>
+#include <utility>
+
+namespace zemvobench {
+
+namespace {
+
+namespace layout = qorv::LocalLibraryLayout;
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        throw std::runtime_error(what);
+    }
+}
+
+QVariant Value(const QSqlRecord& record, const QString& column)
+{
+    const int index = record.indexOf(column);
+    return index < 0 ? QVariant() : record.value(index);
+}
+
+std::wstring Text(const QSqlRecord& record, const QString& column)
+{
+    return Value(record, column).toString().toStdWString();
+}
+
+} // namespace
+
+void QtFindDatabase(QtLookup& lookup)
+{
+    lookup.path = layout::ComposeLocalPath(lookup.appDataFolder, lookup.key,
+                                           layout::DatabaseRelativePath());
+    Check(QFile::exists(lookup.path), "no database");
+}
+
+void QtDatabase(QtLookup& lookup)
+{
+    const QString name = QString::fromStdWString(lookup.key);
+    if (QSqlDatabase::contains(name)) {
+        lookup.database = QSqlDatabase::database(name, true);
+        return;
+    }
+    lookup.database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    lookup.database.setDatabaseName(lookup.path);
+}
+
+void QtOpen(QtLookup& lookup)
+{
+    Check(lookup.database.isValid() && lookup.database.open(), "database does not open");
+}
+
+void QtPrepare(QtLookup& lookup)
+{
+    lookup.query.emplace(lookup.database);
+    Check(lookup.query->prepare(layout::NewestRowQuery()), "lookup does not prepare");
+}
+
+void QtBindAndExec(QtLookup& lookup)
+{
+    lookup.query->addBindValue(QString::fromStdWString(lookup.componentId));
+    Check(lookup.query->exec(), "lookup does not run");
+}
+
+void QtModel(QtLookup& lookup)
+{
+    lookup.model = std::make_unique<QSqlQueryModel>();
+    qorv::QtCompat::SetModelQuery(*lookup.model, std::move(*lookup.query));
+    Check(lookup.model->rowCount() > 0, "component not found");
+}
+
+void QtRecord(QtLookup& lookup)
+{
+    lookup.record = lookup.model->record(0);
+    Check(!lookup.record.isEmpty(), "component not found");
+}
+
+void QtFillComponent(QtLookup& lookup)
+{
+    const QSqlRecord& record = lookup.record;
+    auto component = std::make_shared<qorv::IProjectComponent>();
+    component->Id = Text(record, layout::IdColumn());
+    component->Version = Value(record, layout::VersionColumn()).toInt();
+    component->Name = Text(record, layout::NameColumn());
+    component->PublicCompId = Text(record, layout::PublicCompIdColumn());
+    component->CategoryCode = Text(record, layout::CategoryCodeColumn());
+    lookup.component = std::move(component);
+    lookup.record = QSqlRecord();
+}
+
+void QtDestroyQuery(QtLookup& lookup)
+{
+    lookup.model.reset();
+    lookup.query.reset();
+}
+
+void QtClose(QtLookup& lookup)
+{
+    lookup.database.close();
+    lookup.database = QSqlDatabase();
+}
+
+const std::array<QtLookupStepEntry, kLookupStepCount> kQtLookupSteps = { {
+    ZEMVO_BENCH_STEP_ENTRY("compose the path, QFile::exists", QtFindDatabase),
+    ZEMVO_BENCH_STEP_ENTRY("QSqlDatabase::database(key, true): opens", QtDatabase),
+    ZEMVO_BENCH_STEP_ENTRY("open(): closes and opens again", QtOpen),
+    ZEMVO_BENCH_STEP_ENTRY("QSqlQuery::prepare", QtPrepare),
+    ZEMVO_BENCH_STEP_ENTRY("addBindValue, exec (bind, first step)", QtBindAndExec),
+    ZEMVO_BENCH_STEP_ENTRY("QSqlQueryModel::setQuery, rowCount", QtModel),
+    ZEMVO_BENCH_STEP_ENTRY("QSqlQueryModel::record(0)", QtRecord),
+    ZEMVO_BENCH_STEP_ENTRY("destroy model and query (finalize)", QtDestroyQuery),
+    ZEMVO_BENCH_STEP_ENTRY("fill the component from the record", QtFillComponent),
+    ZEMVO_BENCH_STEP_ENTRY("close", QtClose),
+} };
+
+void QtComposeTimeStampPath(QtTimeStampRead& read)
+{
+    read.path
+        = layout::ComposeLocalPath(read.appDataFolder, read.key, layout::TimeStampRelativePath());
+}
+
+void QtTimeStampOpen(QtTimeStampRead& read)
+{
+    read.file.emplace(read.path);
+    if (read.path.isEmpty() || !read.file->open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QFile::exists(read.path) ? "time stamp file does not open"
+                                                          : "no time stamp file");
+    }
+}
+
+void QtTimeStampReadAll(QtTimeStampRead& read)
+{
+    read.content = read.file->readAll();
+}
+
+void QtTimeStampClose(QtTimeStampRead& read)
+{
+    read.file->close();
+    read.file.reset();
+}
+
+void QtTimeStampSplit(QtTimeStampRead& read)
+{
+    read.lines = QString::fromUtf8(read.content)
+                     .split(QStringLiteral("\r\n"), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    Check(!read.lines.isEmpty(), "time stamp not found");
+}
+
+void QtTimeStampParse(QtTimeStampRead& read)
+{
+    bool converted = false;
+    read.value = read.lines.first().toLongLong(&converted, 10);
+    Check(converted, "time stamp does not parse");
+}
+
+const std::array<QtTimeStampStepEntry, kTimeStampStepCount> kQtTimeStampSteps = { {
+    ZEMVO_BENCH_STEP_ENTRY("compose the path", QtComposeTimeStampPath),
+    ZEMVO_BENCH_STEP_ENTRY("QFile::open (QFile::exists only when it fails)", QtTimeStampOpen),
+    ZEMVO_BENCH_STEP_ENTRY("QFile::readAll", QtTimeStampReadAll),
+    ZEMVO_BENCH_STEP_ENTRY("QFile::close", QtTimeStampClose),
+    ZEMVO_BENCH_STEP_ENTRY("QString::fromUtf8, split at CR LF", QtTimeStampSplit),
+    ZEMVO_BENCH_STEP_ENTRY("QString::toLongLong", QtTimeStampParse),
+} };
+
+} // namespace zemvobench
