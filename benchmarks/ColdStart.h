@@ -16,7 +16,7 @@ struct Arguments
     std::string dataFolder;
     std::string key;
     std::string componentId;
-    std::string mode; ///< "service" or "steps"
+    std::string mode; ///< "service", "steps" or "idle"
 };
 
 inline Arguments ReadArguments(int argc, char** argv)

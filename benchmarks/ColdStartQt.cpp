@@ -1,7 +1,7 @@
 // The first lookup of a fresh process through the service, or through the replay of its steps
 // (the driver plugin's load, the first open, the first schema read), then a second one.
 //
-//   zemvo_cold_lookup --data-dir=DIR --key=KEY --component=ID --mode=service|steps
+//   zemvo_cold_lookup --data-dir=DIR --key=KEY --component=ID --mode=service|steps|idle
 //
 // Linked without the sqlite3 library: the driver plugin brings it in, as it does in a host.
 
@@ -50,7 +50,9 @@ int main(int argc, char** argv)
 
     cold::Figures figures;
     try {
-        if (arguments.mode == "service") {
+        if (arguments.mode == "idle") {
+            // The process without a lookup: what start-up costs before any.
+        } else if (arguments.mode == "service") {
             if (!ColdFirstServiceLookup(arguments, figures.firstUs)) {
                 std::fprintf(stderr, "component not found\n");
                 return 1;
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
                 figures.secondUs += figures.secondSteps[i];
             }
         } else {
-            std::fprintf(stderr, "--mode=service or --mode=steps\n");
+            std::fprintf(stderr, "--mode=service, --mode=steps or --mode=idle\n");
             return 2;
         }
     } catch (const std::exception& error) {

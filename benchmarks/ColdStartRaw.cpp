@@ -1,7 +1,7 @@
 // The first lookup of a fresh process with the sqlite3 C library alone, making the calls the
 // service makes, step by step, then a second one.
 //
-//   zemvo_cold_raw --data-dir=DIR --key=KEY --component=ID
+//   zemvo_cold_raw --data-dir=DIR --key=KEY --component=ID [--mode=idle]
 //
 // Qt Core is linked only for the library's layout (the query text and the relative path); it
 // is loaded at start, before the lookup, as in a host.
@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     const cold::Arguments arguments = cold::ReadArguments(argc, argv);
     namespace layout = qorv::LocalLibraryLayout;
     cold::Figures figures;
+    if (arguments.mode == "idle") {
+        cold::Print("raw", "idle", figures);
+        return 0;
+    }
     try {
         RawLookup lookup;
         lookup.appDataFolder = arguments.dataFolder;

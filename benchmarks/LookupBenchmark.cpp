@@ -165,6 +165,52 @@ void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
     state.counters["ratio_one_open"] = us[2] > 0 ? us[0] / us[2] : 0;
 }
 
+// Lookups on the smallest and the largest indexed library taking turns, by the service and by
+// raw SQLite making the same calls: how a lookup's time grows with the library, free of the
+// drift that separate runs have on a busy machine.
+void GrowthPairs(benchmark::State& state, const BenchmarkLibrary& small,
+                 const BenchmarkLibrary& large)
+{
+    std::array<RawLookup, 2> raw;
+    PrepareRawLookup(raw[0], small);
+    PrepareRawLookup(raw[1], large);
+    const std::array<const BenchmarkLibrary*, 2> libraries { &small, &large };
+    std::array<double, 4> us {}; // service small, service large, raw small, raw large
+    long long i = 0;
+    for (auto _ : state) {
+        bool found = true;
+        try {
+            for (int k = 0; k < 4; ++k) {
+                const int which = int((i + k) % 4);
+                const BenchmarkLibrary& library = *libraries[std::size_t(which % 2)];
+                const auto start = std::chrono::steady_clock::now();
+                if (which < 2) {
+                    found = Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i))
+                        && found;
+                } else {
+                    RawLookup& lookup = raw[std::size_t(which % 2)];
+                    lookup.componentId = library.ComponentIdUtf8(i).toStdString();
+                    zemvobench::RawSameCalls(lookup);
+                }
+                us[std::size_t(which)] += MicrosecondsSince(start);
+            }
+        } catch (const std::exception&) {
+            found = false;
+        }
+        ++i;
+        if (!found) {
+            state.SkipWithError("component not found");
+            break;
+        }
+    }
+    state.counters["service_small_us"]
+        = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
+    state.counters["service_large_us"]
+        = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
+    state.counters["growth_service"] = us[0] > 0 ? us[1] / us[0] : 0;
+    state.counters["growth_raw_same_calls"] = us[2] > 0 ? us[3] / us[2] : 0;
+}
+
 // The floor: one connection and one prepared statement for all lookups.
 void RawPersistentStatement(benchmark::State& state, const BenchmarkLibrary& library)
 {
@@ -406,6 +452,15 @@ int main(int argc, char** argv)
     }
     const BenchmarkLibrary smallest
         = zemvobench::MakeLibrary(options.dataFolder, options.sizes.front(), true);
+    if (options.sizes.size() > 1) {
+        const BenchmarkLibrary largest
+            = zemvobench::MakeLibrary(options.dataFolder, options.sizes.back(), true);
+        benchmark::RegisterBenchmark(("GrowthPairs/" + std::to_string(smallest.components) + "/"
+                                      + std::to_string(largest.components))
+                                         .c_str(),
+                                     GrowthPairs, smallest, largest)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark("GetLastSyncTimeStamp", ServiceTimeStamp, smallest)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RawReadTimeStamp", RawTimeStamp, smallest)

@@ -253,6 +253,10 @@ void WriteLookupSteps(const BenchmarkLibrary& library, const QString& appDataFol
 
     QJsonObject result {
         { QStringLiteral("components"), library.components },
+        // For the cold-start runs, which look up one of its components in the same library.
+        { QStringLiteral("key"), QString::fromStdWString(library.key) },
+        { QStringLiteral("middle_component"),
+          QString::fromUtf8(library.ComponentIdUtf8(library.components / 2)) },
         { QStringLiteral("lookup"),
           StepsJson(kQtLookupSteps, kRawLookupSteps, lookupTotals, lookups) },
         { QStringLiteral("time_stamp"),
