@@ -3,8 +3,10 @@
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/QtCompat.h>
 
+#include <QFileInfo>
 #include <QVariant>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -30,6 +32,18 @@ QVariant Value(const QSqlRecord& record, const QString& column)
 std::wstring Text(const QSqlRecord& record, const QString& column)
 {
     return Value(record, column).toString().toStdWString();
+}
+
+// As the service reads it: a 64-bit value held to the int's range, 0 when it is no number.
+int Version(const QVariant& value)
+{
+    bool converted = false;
+    const qlonglong version = value.toLongLong(&converted);
+    if (!converted) {
+        return 0;
+    }
+    return static_cast<int>(qBound<qlonglong>(std::numeric_limits<int>::min(), version,
+                                              std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -87,7 +101,7 @@ void QtFillComponent(QtLookup& lookup)
     const QSqlRecord& record = lookup.record;
     auto component = std::make_shared<qorv::IProjectComponent>();
     component->Id = Text(record, layout::IdColumn());
-    component->Version = Value(record, layout::VersionColumn()).toInt();
+    component->Version = Version(Value(record, layout::VersionColumn()));
     component->Name = Text(record, layout::NameColumn());
     component->PublicCompId = Text(record, layout::PublicCompIdColumn());
     component->CategoryCode = Text(record, layout::CategoryCodeColumn());
@@ -126,13 +140,17 @@ void QtComposeTimeStampPath(QtTimeStampRead& read)
         = layout::ComposeLocalPath(read.appDataFolder, read.key, layout::TimeStampRelativePath());
 }
 
+void QtTimeStampCheckFile(QtTimeStampRead& read)
+{
+    const QFileInfo info(read.path);
+    Check(info.exists(), "no time stamp file");
+    Check(info.isFile(), "time stamp is not a regular file");
+}
+
 void QtTimeStampOpen(QtTimeStampRead& read)
 {
     read.file.emplace(read.path);
-    if (read.path.isEmpty() || !read.file->open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QFile::exists(read.path) ? "time stamp file does not open"
-                                                          : "no time stamp file");
-    }
+    Check(read.file->open(QIODevice::ReadOnly), "time stamp file does not open");
 }
 
 void QtTimeStampReadAll(QtTimeStampRead& read)
@@ -162,7 +180,8 @@ void QtTimeStampParse(QtTimeStampRead& read)
 
 const std::array<QtTimeStampStepEntry, kTimeStampStepCount> kQtTimeStampSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("compose the path", QtComposeTimeStampPath),
-    ZEMVO_BENCH_STEP_ENTRY("QFile::open (QFile::exists only when it fails)", QtTimeStampOpen),
+    ZEMVO_BENCH_STEP_ENTRY("QFileInfo: exists, isFile", QtTimeStampCheckFile),
+    ZEMVO_BENCH_STEP_ENTRY("QFile::open", QtTimeStampOpen),
     ZEMVO_BENCH_STEP_ENTRY("QFile::readAll", QtTimeStampReadAll),
     ZEMVO_BENCH_STEP_ENTRY("QFile::close", QtTimeStampClose),
     ZEMVO_BENCH_STEP_ENTRY("QString::fromUtf8, split at CR LF", QtTimeStampSplit),

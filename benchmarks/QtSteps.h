@@ -84,6 +84,7 @@ struct QtTimeStampStepEntry
 };
 
 ZEMVO_BENCH_STEP void QtComposeTimeStampPath(QtTimeStampRead& read);
+ZEMVO_BENCH_STEP void QtTimeStampCheckFile(QtTimeStampRead& read);
 ZEMVO_BENCH_STEP void QtTimeStampOpen(QtTimeStampRead& read);
 ZEMVO_BENCH_STEP void QtTimeStampReadAll(QtTimeStampRead& read);
 ZEMVO_BENCH_STEP void QtTimeStampClose(QtTimeStampRead& read);

@@ -1,5 +1,6 @@
 #include "RawSteps.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -149,14 +150,18 @@ void RawComposeTimeStampPath(RawTimeStampRead& read)
     read.path = LocalPath(read.appDataFolder, read.key, read.relativePath);
 }
 
+void RawTimeStampCheckFile(RawTimeStampRead& read)
+{
+    struct stat status
+    { };
+    Check(stat(read.path.c_str(), &status) == 0, "no time stamp file");
+    Check(S_ISREG(status.st_mode), "time stamp is not a regular file");
+}
+
 void RawTimeStampOpen(RawTimeStampRead& read)
 {
     read.file = std::fopen(read.path.c_str(), "rb");
-    if (!read.file) {
-        throw std::runtime_error(access(read.path.c_str(), F_OK) == 0
-                                     ? "time stamp file does not open"
-                                     : "no time stamp file");
-    }
+    Check(read.file != nullptr, "time stamp file does not open");
 }
 
 void RawTimeStampReadAll(RawTimeStampRead& read)
@@ -195,7 +200,8 @@ void RawReadTimeStamp(RawTimeStampRead& read)
 
 const std::array<RawTimeStampStepEntry, kTimeStampStepCount> kRawTimeStampSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("compose the path", RawComposeTimeStampPath),
-    ZEMVO_BENCH_STEP_ENTRY("fopen (access() only when it fails)", RawTimeStampOpen),
+    ZEMVO_BENCH_STEP_ENTRY("stat, S_ISREG", RawTimeStampCheckFile),
+    ZEMVO_BENCH_STEP_ENTRY("fopen", RawTimeStampOpen),
     ZEMVO_BENCH_STEP_ENTRY("fread to the end", RawTimeStampReadAll),
     ZEMVO_BENCH_STEP_ENTRY("fclose", RawTimeStampClose),
     ZEMVO_BENCH_STEP_ENTRY("take the text before the first CR LF", RawTimeStampFirstLine),

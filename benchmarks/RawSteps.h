@@ -117,6 +117,7 @@ struct RawTimeStampStepEntry
 };
 
 ZEMVO_BENCH_STEP void RawComposeTimeStampPath(RawTimeStampRead& read);
+ZEMVO_BENCH_STEP void RawTimeStampCheckFile(RawTimeStampRead& read); ///< stat, S_ISREG
 ZEMVO_BENCH_STEP void RawTimeStampOpen(RawTimeStampRead& read);
 ZEMVO_BENCH_STEP void RawTimeStampReadAll(RawTimeStampRead& read);
 ZEMVO_BENCH_STEP void RawTimeStampClose(RawTimeStampRead& read);
@@ -126,7 +127,7 @@ ZEMVO_BENCH_STEP void RawTimeStampParse(RawTimeStampRead& read);
 /// All the steps; the value lands in read.value.
 void RawReadTimeStamp(RawTimeStampRead& read);
 
-constexpr std::size_t kTimeStampStepCount = 6;
+constexpr std::size_t kTimeStampStepCount = 7;
 extern const std::array<RawTimeStampStepEntry, kTimeStampStepCount> kRawTimeStampSteps;
 
 } // namespace zemvobench

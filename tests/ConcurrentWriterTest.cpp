@@ -1,79 +1,101 @@
 #include "LocalLibraryFixture.h"
 #include "TestAppData.h"
+#include "WriterProcess.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using zemvotest::LocalLibraryFixture;
+using zemvotest::WriterProcess;
 
 namespace {
 
-// Qt's SQLite driver waits this long for a lock before a statement gives up.
+// Qt's SQLite driver waits this long for a lock before a statement gives up; a lookup that
+// finds nothing because of a lock has waited at least that long. The 1 % spares clocks that
+// tick coarser than SQLite's sleeps.
 constexpr qint64 kDriverBusyTimeoutMs = 5000;
+constexpr qint64 kLeastWaitBeforeGivingUpMs = kDriverBusyTimeoutMs * 99 / 100;
+// Catches a lookup that never gives up. Not a speed check: valgrind on a loaded machine stays
+// far below it.
+constexpr qint64 kHangMs = 120000;
 
 qorv::ZemvoLocalDbService* Service()
 {
     return qorv::ZemvoLocalDbService::Get();
 }
 
-void CreateLibraryWithFirstVersion(LocalLibraryFixture& library, bool wal)
+struct TimedLookup
 {
-    library.ExecuteSql(QByteArray(wal ? "PRAGMA journal_mode = WAL;" : "")
-                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
-                         " PublicCompId TEXT, CategoryCode TEXT);"
-                         "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
-                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
+    std::shared_ptr<qorv::IProjectComponent> component;
+    qint64 elapsedMs = 0;
+};
+
+TimedLookup LookUpSeven(const std::wstring& key)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TimedLookup lookup;
+    lookup.component = Service()->GetComponentOfMaxVersion(key, L"7");
+    lookup.elapsedMs = timer.elapsed();
+    return lookup;
 }
 
-void StartWriter(QProcess& writer, const QStringList& arguments)
+// Every field of the writer's rows names the row's version.
+void ExpectWholeRow(const qorv::IProjectComponent& component)
 {
-    writer.start(QStringLiteral(ZEMVO_LIBRARY_WRITER), arguments);
-    ASSERT_TRUE(writer.waitForStarted(10000));
+    const std::wstring v = std::to_wstring(component.Version);
+    EXPECT_EQ(component.Name, L"name-" + v);
+    EXPECT_EQ(component.PublicCompId, L"pub-" + v);
+    EXPECT_EQ(component.CategoryCode, L"cat-" + v);
 }
 
 class ConcurrentWriterTest : public ::testing::TestWithParam<const char*>
 { };
 
-// The writer appends ever newer versions while the service keeps looking the component up.
+// The writer appends ever newer versions while the service keeps looking the component up. A
+// reader can be starved of the lock for the driver's whole busy timeout on a slow disk and
+// then finds nothing; it never finds nothing sooner, never an older version than before and
+// never a row mixed from two.
 TEST_P(ConcurrentWriterTest, LookupsSeeWholeRowsThatOnlyGetNewer)
 {
-    const bool wal = std::string(GetParam()) == "wal";
     constexpr int kVersions = 1500;
     constexpr int kMinimumLookups = 3000;
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibraryWithFirstVersion(library, wal);
+    zemvotest::CreateWriterLibrary(library, std::string(GetParam()) == "wal");
 
-    QProcess writer;
-    StartWriter(writer,
-                { QStringLiteral("append"), library.DatabasePath(), QString::fromLatin1(GetParam()),
-                  QString::number(kVersions) });
+    WriterProcess writer;
+    ASSERT_TRUE(
+        writer.StartAppending(library.DatabasePath(), QString::fromLatin1(GetParam()), kVersions));
     int lookups = 0;
+    int starved = 0;
     int lastVersion = 0;
-    while (lookups < kMinimumLookups || writer.state() != QProcess::NotRunning) {
-        const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+    while (lookups < kMinimumLookups || writer.IsRunning()) {
+        const TimedLookup lookup = LookUpSeven(library.Key());
         ++lookups;
-        ASSERT_NE(component, nullptr) << "lookup " << lookups << " came back empty";
-        ASSERT_GE(component->Version, lastVersion) << "versions went backwards";
-        const std::wstring v = std::to_wstring(component->Version);
-        ASSERT_EQ(component->Name, L"name-" + v);
-        ASSERT_EQ(component->PublicCompId, L"pub-" + v);
-        ASSERT_EQ(component->CategoryCode, L"cat-" + v);
-        lastVersion = component->Version;
-        writer.waitForFinished(0);
+        ASSERT_LT(lookup.elapsedMs, kHangMs) << "lookup " << lookups;
+        if (!lookup.component) {
+            ++starved;
+            ASSERT_GE(lookup.elapsedMs, kLeastWaitBeforeGivingUpMs)
+                << "lookup " << lookups << " came back empty without waiting for the lock";
+            continue;
+        }
+        ASSERT_GE(lookup.component->Version, lastVersion) << "lookup " << lookups;
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeRow(*lookup.component)) << "lookup " << lookups;
+        lastVersion = lookup.component->Version;
     }
+    ASSERT_TRUE(writer.WaitForSuccess()) << writer.Errors().toStdString();
     library.AdoptDatabaseChanges();
+    RecordProperty("lookupsStarvedOfTheLock", starved);
 
-    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
-    const auto last = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->Version, kVersions);
+    const TimedLookup last = LookUpSeven(library.Key());
+    ASSERT_NE(last.component, nullptr);
+    EXPECT_EQ(last.component->Version, kVersions);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConcurrentWriterTest, ConcurrentWriterTest,
@@ -82,32 +104,55 @@ INSTANTIATE_TEST_SUITE_P(ConcurrentWriterTest, ConcurrentWriterTest,
                              return std::string(info.param);
                          });
 
-// A writer that keeps the file locked longer than the driver waits: the lookup gives up and
-// finds nothing, in bounded time, and the next one after the lock finds the row again.
+// The host's sync process keeps its WAL connection open and commits between lookups, with no
+// checkpoint: each lookup reads the newest commit out of the -wal file, and the writer goes on
+// working beside the reader. Once the writer, the last connection, closes, SQLite checkpoints
+// and removes the -wal and -shm files.
+TEST(ConcurrentWriterTest, EveryLookupSeesTheLatestCommitOfAnOpenWalWriter)
+{
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    zemvotest::CreateWriterLibrary(library, true);
+
+    WriterProcess writer;
+    ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
+    for (int version = 1; version <= 20; ++version) {
+        ASSERT_TRUE(writer.Append(version)) << writer.Errors().toStdString();
+        const TimedLookup lookup = LookUpSeven(library.Key());
+        ASSERT_NE(lookup.component, nullptr) << "after commit " << version;
+        EXPECT_EQ(lookup.component->Version, version);
+        ExpectWholeRow(*lookup.component);
+    }
+    EXPECT_TRUE(writer.Append(21)) << writer.Errors().toStdString();
+    EXPECT_TRUE(writer.Quit()) << writer.Errors().toStdString();
+    library.AdoptDatabaseChanges();
+
+    const TimedLookup last = LookUpSeven(library.Key());
+    ASSERT_NE(last.component, nullptr);
+    EXPECT_EQ(last.component->Version, 21);
+}
+
+// A writer that keeps the file locked longer than the driver waits: the lookup waits the
+// whole busy timeout, gives up and finds nothing; the first one after the lock finds the row.
 TEST(ConcurrentWriterTest, LookupGivesUpOnALockHeldTooLong)
 {
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibraryWithFirstVersion(library, false);
-    constexpr qint64 kMarginMs = 5000;
+    zemvotest::CreateWriterLibrary(library, false);
 
-    QProcess holder;
-    StartWriter(holder,
-                { QStringLiteral("hold"), library.DatabasePath(),
-                  QString::number(kDriverBusyTimeoutMs + 2000) });
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+    WriterProcess writer;
+    ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
+    ASSERT_TRUE(writer.Lock()) << writer.Errors().toStdString();
 
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
-    EXPECT_LT(timer.elapsed(), kDriverBusyTimeoutMs + kMarginMs);
+    const TimedLookup blocked = LookUpSeven(library.Key());
+    EXPECT_EQ(blocked.component, nullptr);
+    EXPECT_GE(blocked.elapsedMs, kLeastWaitBeforeGivingUpMs);
+    EXPECT_LT(blocked.elapsedMs, kHangMs);
 
-    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(writer.Unlock()) << writer.Errors().toStdString();
+    ASSERT_TRUE(writer.Quit()) << writer.Errors().toStdString();
     library.AdoptDatabaseChanges();
-    EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
-    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
-    ASSERT_NE(component, nullptr);
-    EXPECT_EQ(component->Name, L"name-0");
+    const TimedLookup after = LookUpSeven(library.Key());
+    ASSERT_NE(after.component, nullptr);
+    EXPECT_EQ(after.component->Name, L"name-0");
 }
 
 } // namespace

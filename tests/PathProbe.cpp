@@ -2,6 +2,9 @@
 // service an application-data folder other than its own process's.
 //   zemvo_path_probe timestamp KEY      prints "<time stamp>\t<message>"
 //   zemvo_path_probe component KEY ID   prints "<version>\t<name>", or "none"
+//   zemvo_path_probe syncable KEY ID VERSION
+//                                       prints "true" or "false" (the rule without a local copy
+//                                       required)
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
@@ -34,6 +37,15 @@ int main(int argc, char** argv)
         std::fputs(out.toUtf8().constData(), stdout);
         return 0;
     }
-    std::fputs("usage: zemvo_path_probe timestamp KEY | component KEY ID\n", stderr);
+    if (arguments.size() == 5 && arguments.at(1) == QStringLiteral("syncable")) {
+        const bool syncable = service->IsComponentSyncable(arguments.at(2).toStdWString(),
+                                                           arguments.at(3).toStdWString(),
+                                                           arguments.at(4).toInt(), false);
+        std::fputs(syncable ? "true" : "false", stdout);
+        return 0;
+    }
+    std::fputs(
+        "usage: zemvo_path_probe timestamp KEY | component KEY ID | syncable KEY ID VERSION\n",
+        stderr);
     return 2;
 }

@@ -4,7 +4,15 @@ namespace zemvolocaldb {
 
 void RecordingCommand::Execute(const norq::CommandParameters& parameters)
 {
-    m_received = parameters;
+    m_runs.push_back(parameters);
+}
+
+std::optional<norq::CommandParameters> RecordingCommand::Received() const
+{
+    if (m_runs.empty()) {
+        return std::nullopt;
+    }
+    return m_runs.back();
 }
 
 } // namespace zemvolocaldb

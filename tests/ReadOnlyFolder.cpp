@@ -1,0 +1,121 @@
+#include "ReadOnlyFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace zemvotest {
+
+namespace {
+
+constexpr int kProgramTimeoutMs = 120000;
+
+const QFileDevice::Permissions kReadOnly
+    = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions kFolderReadOnly
+    = kReadOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+void SetPermissions(const QString& folder, QFileDevice::Permissions files,
+                    QFileDevice::Permissions self)
+{
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        QFile::setPermissions(entry.filePath(), files);
+    }
+    QFile::setPermissions(folder, self);
+}
+
+} // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(QString folder)
+    : m_folder(std::move(folder))
+{
+    if (!IsRoot()) {
+        SetPermissions(m_folder, kReadOnly, kFolderReadOnly);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (!IsRoot()) {
+        const QFileDevice::Permissions writable = QFileDevice::WriteOwner;
+        SetPermissions(m_folder, kReadOnly | writable, kFolderReadOnly | writable);
+    }
+}
+
+QString ReadOnlyFolder::WhyUnavailable()
+{
+    if (!IsRoot()) {
+        return QString();
+    }
+    // A container may refuse mount namespaces or mounts even to root.
+    static const QString reason = [] {
+        QProcess probe;
+        const QStringList command
+            = WrappedCommand(QDir::tempPath(), QStringLiteral("true"), QStringList());
+        probe.start(command.first(), command.mid(1));
+        if (probe.waitForFinished(kProgramTimeoutMs) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0) {
+            return QString();
+        }
+        return QStringLiteral("running as root, and a read-only bind mount is not permitted "
+                              "here (unshare --mount): ")
+            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    }();
+    return reason;
+}
+
+QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments) const
+{
+    const QStringList command = WrappedCommand(m_folder, program, arguments);
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (!process.waitForFinished(kProgramTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        ADD_FAILURE() << command.join(QLatin1Char(' ')).toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool ReadOnlyFolder::IsRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+QStringList ReadOnlyFolder::WrappedCommand(const QString& folder, const QString& program,
+                                           const QStringList& arguments)
+{
+    if (!IsRoot()) {
+        return QStringList { program } + arguments;
+    }
+    return QStringList { QStringLiteral("unshare"),
+                         QStringLiteral("--mount"),
+                         QStringLiteral("--propagation"),
+                         QStringLiteral("private"),
+                         QStringLiteral("--"),
+                         QStringLiteral("sh"),
+                         QStringLiteral("-c"),
+                         QStringLiteral("mount --bind \"$0\" \"$0\" && "
+                                        "mount -o remount,bind,ro \"$0\" && exec \"$@\""),
+                         folder,
+                         program }
+    + arguments;
+}
+
+} // namespace zemvotest

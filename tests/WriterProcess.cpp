@@ -1,0 +1,110 @@
+#include "WriterProcess.h"
+
+#include "LocalLibraryFixture.h"
+
+namespace zemvotest {
+
+namespace {
+
+// Long enough for a writer under valgrind on a loaded machine; only a hung writer waits it out.
+constexpr int kWriterTimeoutMs = 120000;
+
+} // namespace
+
+void CreateWriterLibrary(LocalLibraryFixture& library, bool wal)
+{
+    library.ExecuteSql(QByteArray(wal ? "PRAGMA journal_mode = WAL;" : "")
+                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
+                         " PublicCompId TEXT, CategoryCode TEXT);"
+                         "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
+                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
+}
+
+WriterProcess::~WriterProcess()
+{
+    Kill();
+}
+
+bool WriterProcess::Start(const QStringList& arguments)
+{
+    m_process.start(QStringLiteral(ZEMVO_LIBRARY_WRITER), arguments);
+    return m_process.waitForStarted(kWriterTimeoutMs);
+}
+
+bool WriterProcess::StartAppending(const QString& databasePath, const QString& mode, int count)
+{
+    return Start({ QStringLiteral("append"), databasePath, mode, QString::number(count) });
+}
+
+bool WriterProcess::Serve(const QString& databasePath, const QString& mode)
+{
+    return Start({ QStringLiteral("serve"), databasePath, mode });
+}
+
+bool WriterProcess::Append(int version)
+{
+    const QByteArray number = QByteArray::number(version);
+    return Request("append " + number, "committed " + number);
+}
+
+bool WriterProcess::Spill(int rows)
+{
+    return Request("spill " + QByteArray::number(rows), "spilled");
+}
+
+bool WriterProcess::Lock()
+{
+    return Request("lock", "locked");
+}
+
+bool WriterProcess::Unlock()
+{
+    return Request("unlock", "unlocked");
+}
+
+bool WriterProcess::Quit()
+{
+    m_process.write("quit\n");
+    return WaitForSuccess();
+}
+
+void WriterProcess::Kill()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(kWriterTimeoutMs);
+    }
+}
+
+bool WriterProcess::WaitForSuccess()
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kWriterTimeoutMs)) {
+        return false;
+    }
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+bool WriterProcess::IsRunning()
+{
+    // Lets QProcess notice an exit without an event loop.
+    m_process.waitForFinished(0);
+    return m_process.state() != QProcess::NotRunning;
+}
+
+QString WriterProcess::Errors()
+{
+    return QString::fromLocal8Bit(m_process.readAllStandardError());
+}
+
+bool WriterProcess::Request(const QByteArray& command, const QByteArray& reply)
+{
+    m_process.write(command + '\n');
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(kWriterTimeoutMs)) {
+            return false;
+        }
+    }
+    return m_process.readLine().trimmed() == reply;
+}
+
+} // namespace zemvotest
