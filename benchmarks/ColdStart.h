@@ -60,11 +60,10 @@ struct Figures
 /// Labels are this program's own and hold no quote or backslash.
 inline void Print(const char* side, const char* mode, const Figures& figures)
 {
-    std::printf("{\"side\": \"%s\", \"mode\": \"%s\", \"first_us\": %.3f, \"second_us\": %.3f, "
-                "\"steps\": [",
+    std::printf(R"({"side": "%s", "mode": "%s", "first_us": %.3f, "second_us": %.3f, "steps": [)",
                 side, mode, figures.firstUs, figures.secondUs);
     for (std::size_t i = 0; i < figures.labels.size(); ++i) {
-        std::printf("%s{\"step\": \"%s\", \"first_us\": %.3f, \"second_us\": %.3f}", i ? ", " : "",
+        std::printf(R"(%s{"step": "%s", "first_us": %.3f, "second_us": %.3f})", i ? ", " : "",
                     figures.labels[i].c_str(), figures.firstSteps[i], figures.secondSteps[i]);
     }
     std::printf("]}\n");

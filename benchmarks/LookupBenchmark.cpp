@@ -1,12 +1,15 @@
-// Costs of the service against the raw SQLite work each answer needs, measured in one run.
+// The service against raw SQLite making the same calls and against one raw open, each case on
+// its own and in alternating pairs, on libraries of each size with and without the index; the
+// time stamp read against C stdio; resident memory over many lookups.
 //
 //   zemvo_benchmarks [--data-dir=DIR] [--sizes=1000,100000,1000000] [--memory-lookups=N]
 //                    [--profile-size=N] [--profile-lookups=N] [--steps-out=FILE]
 //                    [Google Benchmark flags]
 //
 // --profile-lookups runs that many lookups on the indexed library of --profile-size and
-// nothing else, for a profiler (callgrind, strace) to attribute the time. --steps-out times
-// the steps of the lookup on that library, the same way, and writes them as JSON.
+// nothing else, for a profiler (callgrind, strace) to attribute the time. With --steps-out it
+// instead runs that many turns of the step tables (LookupSteps.h) on that library and writes
+// them as JSON.
 
 #include "BenchmarkLibrary.h"
 #include "LookupSteps.h"

@@ -96,7 +96,6 @@ void CheckSame(const qorv::IProjectComponent& a, const RawRow& raw)
 struct Turn
 {
     const BenchmarkLibrary& library;
-    const QString& appDataFolder;
     QtLookup qt;
     RawLookup raw;
     QtTimeStampRead qtTimeStamp;
@@ -219,7 +218,7 @@ QJsonObject StepsJson(const QtEntries& qtSteps, const RawEntries& rawSteps,
 void WriteLookupSteps(const BenchmarkLibrary& library, const QString& appDataFolder,
                       long long lookups, const QString& outputPath)
 {
-    Turn turn { library, appDataFolder, {}, {}, {}, {} };
+    Turn turn { library, {}, {}, {}, {} };
     turn.qt.appDataFolder = appDataFolder;
     turn.qt.key = library.key;
     const QByteArray folder = QFile::encodeName(appDataFolder);
