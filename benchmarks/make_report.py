@@ -240,6 +240,16 @@ def main():
             row = [times.get(f"{case}/{n}/{index}") for n in sizes]
             w(f"| {case} | {INDEX[index]} | " + " | ".join(fmt(t) for t in row)
               + f" | {ratio(row[-1], row[0])} |")
+    if growth_pair.get("growth_service"):
+        middle = " | ".join("–" for _ in sizes[1:-1])
+        w(f"| GetComponentOfMaxVersion, `GrowthPairs` | (Id, Version) | "
+          f"{fmt(growth_pair['service_small_us'])} | " + (middle + " | " if middle else "")
+          + f"{fmt(growth_pair['service_large_us'])} | {growth_pair['growth_service']:.2f} |")
+    w("")
+    w("The times of this table and of the chart come from separate runs, so the machine's load "
+      "moves them from one row to the next. `GrowthPairs` does not drift so: it alternates "
+      f"lookups on the indexed libraries of {sizes[0]:,} and {sizes[-1]:,} components, by the "
+      "service and by raw SQLite making the same calls, and the growth goal goes by it.")
     w("")
     w("![time per lookup against N](lookup-time.png)")
     w("")
