@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -42,8 +43,8 @@ int Version(const QVariant& value)
     if (!converted) {
         return 0;
     }
-    return static_cast<int>(qBound<qlonglong>(std::numeric_limits<int>::min(), version,
-                                              std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<qlonglong>(version, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 } // namespace
