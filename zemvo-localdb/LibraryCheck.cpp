@@ -289,9 +289,10 @@ void ReadDatabase(LibraryFindings& findings)
         }
     }
     // SQLITE_READONLY on a read-only connection, with a journal beside the file: SQLite wanted
-    // to roll back a transaction that a writer left unfinished.
+    // to roll back a transaction that a writer left unfinished. Qt 6 reports the extended code
+    // (SQLITE_READONLY_ROLLBACK), Qt 5 the primary one that is its low byte.
     constexpr int sqliteReadOnly = 8;
-    if (nativeCode.toInt() == sqliteReadOnly && IsNonEmptyRegularFile(journal)) {
+    if ((nativeCode.toInt() & 0xff) == sqliteReadOnly && IsNonEmptyRegularFile(journal)) {
         findings.hotJournal = true;
         ReadCopy(findings, { journal },
                  QStringLiteral("where SQLite rolled the journal back, as the next lookup will"));
