@@ -465,7 +465,7 @@ TEST(DiagnosticProgramTest, HelpDescribesEveryExitStatusAndMessageFamily)
     for (const char* part :
          { "zemvo-localdb [--appdata DIR] [--json] check KEY", "Exit status:", "\n  0  ", "\n  1  ",
            "\n  2  a usage error", "zemvo-localdb: note:", "not found in library",
-           "QSQLITE is not available", "verdict:", "{\"error\": \"...\"}", "Try 'zemvo-localdb" }) {
+           "QSQLITE is not available", "verdict:", R"({"error": "..."})", "Try 'zemvo-localdb" }) {
         EXPECT_TRUE(help.out.contains(part)) << part;
     }
 }
@@ -633,10 +633,10 @@ class ProgramCheckTest : public ::testing::TestWithParam<CheckCase>
 QString Texts(const QJsonObject& check)
 {
     QStringList texts;
-    for (const QJsonValue& problem : check.value("problems").toArray()) {
+    for (const auto& problem : check.value("problems").toArray()) {
         texts << problem.toObject().value("what").toString();
     }
-    for (const QJsonValue& note : check.value("notes").toArray()) {
+    for (const auto& note : check.value("notes").toArray()) {
         texts << note.toString();
     }
     return texts.join(QLatin1Char('\n'));
@@ -854,7 +854,7 @@ public:
             && conf.write("[Paths]\nPlugins = " + QFile::encodeName(m_plugins) + "\n") > 0;
     }
 
-    ProgramRun Run(const QStringList& arguments) const
+    ProgramRun Answer(const QStringList& arguments) const
     {
         QProcessEnvironment environment = ProgramEnvironment();
         environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
@@ -882,12 +882,12 @@ class ProgramWithoutDriverTest : public ::testing::TestWithParam<DriverCase>
 
 TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
 {
-    const ProgramWithoutDriver program;
-    ASSERT_TRUE(program.Ready());
+    const ProgramWithoutDriver install;
+    ASSERT_TRUE(install.Ready());
     const QStringList arguments
         = QStringList { QStringLiteral("--appdata"), kSampleAppData } + GetParam().arguments;
 
-    const ProgramRun text = program.Run(arguments);
+    const ProgramRun text = install.Answer(arguments);
     EXPECT_EQ(text.exitCode, 1);
     const QString all = text.Out() + text.Err();
     // Said once; check's verdict repeats its first problem.
@@ -896,12 +896,13 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
     EXPECT_EQ(saying.size() - saying.filter(QRegularExpression(QStringLiteral("^verdict:"))).size(),
               1)
         << all.toStdString();
-    EXPECT_TRUE(all.contains(program.Plugins())) << all.toStdString();
+    EXPECT_TRUE(all.contains(install.Plugins())) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR)));
     EXPECT_TRUE(all.contains(QStringLiteral("sqldrivers/qsqlite.dll")));
     EXPECT_FALSE(all.contains(QStringLiteral("QSqlDatabase:"))) << all.toStdString();
 
-    const ProgramRun json = program.Run(QStringList { QStringLiteral("--json") } + arguments);
+    const QStringList jsonArguments = QStringList { QStringLiteral("--json") } + arguments;
+    const ProgramRun json = install.Answer(jsonArguments);
     EXPECT_EQ(json.exitCode, 1);
     EXPECT_TRUE(json.Out().contains(QStringLiteral("driver QSQLITE is not available")));
     EXPECT_FALSE(json.Err().contains(QStringLiteral("QSqlDatabase:")));

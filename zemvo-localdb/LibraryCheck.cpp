@@ -215,7 +215,7 @@ private:
 
 // Reads the database through the connection and records what it finds; false, with the error
 // recorded, when it does not open.
-bool ReadThrough(CheckConnection& connection, LibraryFindings& findings, QString* nativeCode)
+bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings, QString* nativeCode)
 {
     QString code;
     if (!connection.Opened()) {

@@ -16,8 +16,8 @@ struct Problem
 {
     QString what;
     QString fix;
-    bool unusable
-        = false; ///< lookups cannot be relied on: they find nothing or read a damaged file
+    /// Lookups cannot be relied on: they find nothing or read a damaged file.
+    bool unusable = false;
 };
 
 /// What the check of one key's local library found.
@@ -30,36 +30,33 @@ struct LibraryFindings
     };
 
     QString databasePath;
-    bool databaseExists = false;
-    bool databaseIsRegularFile = false;
     QString timeStampPath;
-    bool timeStampExists = false;
-
     QString journalMode; ///< "rollback" or "WAL" from the file's header; empty when unknown
-    bool hotJournal = false; ///< a rollback journal left by a writer that stopped mid-transaction
-    bool walFilePresent = false;
-    bool shmFilePresent = false;
-    bool folderWritable = false;
-    bool databaseWritable = false;
     QString readThrough; ///< how the check read the database without changing it
-
-    bool databaseOpens = false;
     QString databaseError; ///< why it does not open, when it does not
     QString integrity; ///< PRAGMA quick_check: "ok" or its first findings
-    bool tableExists = false;
     std::vector<Column> columns; ///< the five the service reads, in its order
     std::int64_t rowCount = -1; ///< -1 when the table cannot be counted
     std::int64_t distinctIdCount = -1;
-
     QStringList queryPlan; ///< EXPLAIN QUERY PLAN of the service's lookup
-    bool indexed = false;
     QString suggestedIndex; ///< the index to add when the lookup is not served by one
-
     std::int64_t timeStamp = -1;
     QString timeStampError;
 
     std::vector<Problem> problems; ///< the most serious first
     QStringList notes; ///< what is worth knowing but not wrong
+
+    bool databaseExists = false;
+    bool databaseIsRegularFile = false;
+    bool timeStampExists = false;
+    bool hotJournal = false; ///< a rollback journal left by a writer that stopped mid-transaction
+    bool walFilePresent = false;
+    bool shmFilePresent = false;
+    bool folderWritable = false;
+    bool databaseWritable = false;
+    bool databaseOpens = false;
+    bool tableExists = false;
+    bool indexed = false;
 
     bool AllColumnsExist() const;
     /// Lookups can find rows: no problem makes every lookup fail.
