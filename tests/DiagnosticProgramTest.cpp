@@ -544,16 +544,17 @@ enum class State {
     NoTable,
     FifoDatabase,
     FifoTimeStamp,
+    LockedByAWriter,
 };
 
-// Makes the library's files as the state has them; a FIFO, when the state needs one, lives in
-// fifo until the test ends.
-void MakeLibrary(LocalLibraryFixture& library, State state, std::unique_ptr<Fifo>& fifo)
+// Makes the library's files as the state has them. The writer and the FIFO, when the state
+// needs them, live until the test ends.
+void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterProcess& writer,
+                 std::unique_ptr<Fifo>& fifo)
 {
     if (state != State::FifoTimeStamp) {
         library.WriteTimeStampBytes("5\r\n");
     }
-    zemvotest::WriterProcess writer;
     switch (state) {
     case State::Healthy:
         library.ExecuteSql(kLibrarySql);
@@ -608,6 +609,11 @@ void MakeLibrary(LocalLibraryFixture& library, State state, std::unique_ptr<Fifo
         library.ExecuteSql(kLibrarySql);
         fifo = std::make_unique<Fifo>(library.TimeStampPath());
         break;
+    case State::LockedByAWriter:
+        library.ExecuteSql(kLibrarySql);
+        ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
+        ASSERT_TRUE(writer.Lock()) << writer.Errors().toStdString();
+        break;
     }
     if (fifo && !fifo->Made()) {
         GTEST_SKIP() << "no FIFO can be made here";
@@ -648,8 +654,9 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
 {
     const CheckCase& c = GetParam();
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    zemvotest::WriterProcess writer;
     std::unique_ptr<Fifo> fifo;
-    MakeLibrary(library, c.state, fifo);
+    MakeLibrary(library, c.state, writer, fifo);
     if (HasFatalFailure() || IsSkipped()) {
         return;
     }
@@ -687,6 +694,9 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
     if (c.state == State::HotJournal || c.state == State::WalLeftByKilledWriter) {
         library.AdoptDatabaseChanges();
     }
+    if (c.state == State::LockedByAWriter) {
+        EXPECT_TRUE(writer.Unlock() && writer.Quit()) << writer.Errors().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -710,7 +720,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "FifoDatabase", State::FifoDatabase, 1, false, -1,
                     "not usable: ", "is not a regular file", -1 },
         CheckCase { "FifoTimeStamp", State::FifoTimeStamp, 1, true, 1, "usable, with 1 problem(s)",
-                    "time.txt is not a regular file", 0 }),
+                    "time.txt is not a regular file", 0 },
+        // Each read waits out the driver's busy timeout of 5 s.
+        CheckCase { "LockedByAWriter", State::LockedByAWriter, 1, false, -1,
+                    "not usable: another process holds a lock on the database", "", -1 }),
     zemvotest::CaseName());
 
 TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
@@ -955,8 +968,9 @@ TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
 {
     const ReadOnlyCase& c = GetParam();
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    zemvotest::WriterProcess writer;
     std::unique_ptr<Fifo> fifo;
-    MakeLibrary(library, c.state, fifo);
+    MakeLibrary(library, c.state, writer, fifo);
     if (HasFatalFailure()) {
         return;
     }

@@ -24,6 +24,10 @@ namespace layout = qorv::LocalLibraryLayout;
 
 namespace {
 
+// SQLite's primary result codes that the check tells apart.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteReadOnly = 8;
+
 QString JournalPath(const QString& databasePath)
 {
     return databasePath + QStringLiteral("-journal");
@@ -143,12 +147,13 @@ bool IsServedByIndex(const QStringList& plan)
 
 // Whether the first read succeeds; opening is lazy in SQLite, so only a read shows whether
 // the file is a database it can read.
-bool Probe(const QSqlDatabase& database, QString& error, QString& nativeCode)
+bool Probe(const QSqlDatabase& database, LibraryFindings& findings)
 {
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
-        error = probe.lastError().text();
-        nativeCode = probe.lastError().nativeErrorCode();
+        findings.databaseError = probe.lastError().text();
+        // Qt 6 reports SQLite's extended code, Qt 5 the primary one that is its low byte.
+        findings.databaseErrorCode = probe.lastError().nativeErrorCode().toInt() & 0xff;
         return false;
     }
     return true;
@@ -215,17 +220,13 @@ private:
 
 // Reads the database through the connection and records what it finds; false, with the error
 // recorded, when it does not open.
-bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings, QString* nativeCode)
+bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings)
 {
-    QString code;
     if (!connection.Opened()) {
         findings.databaseError = connection.OpenError();
         return false;
     }
-    if (!Probe(connection.Database(), findings.databaseError, code)) {
-        if (nativeCode) {
-            *nativeCode = code;
-        }
+    if (!Probe(connection.Database(), findings)) {
         return false;
     }
     ExamineContent(connection.Database(), findings);
@@ -254,7 +255,7 @@ void ReadCopy(LibraryFindings& findings, const QStringList& sideFiles, const QSt
     findings.readThrough
         = QStringLiteral("a copy in a temporary folder, deleted afterwards (%1)").arg(why);
     CheckConnection connection(copy, QString());
-    ReadThrough(connection, findings, nullptr);
+    ReadThrough(connection, findings);
 }
 
 // Reads the database so that no file of the library changes and nothing is created beside it.
@@ -276,23 +277,21 @@ void ReadDatabase(LibraryFindings& findings)
             QUrl::fromLocalFile(findings.databasePath).toString(QUrl::FullyEncoded)
                 + QStringLiteral("?immutable=1"),
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        ReadThrough(connection, findings, nullptr);
+        ReadThrough(connection, findings);
         return;
     }
 
     findings.readThrough = QStringLiteral("read-only, in place");
-    QString nativeCode;
     {
-        CheckConnection connection(findings.databasePath, QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (ReadThrough(connection, findings, &nativeCode)) {
+        const CheckConnection connection(findings.databasePath,
+                                         QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (ReadThrough(connection, findings)) {
             return;
         }
     }
     // SQLITE_READONLY on a read-only connection, with a journal beside the file: SQLite wanted
-    // to roll back a transaction that a writer left unfinished. Qt 6 reports the extended code
-    // (SQLITE_READONLY_ROLLBACK), Qt 5 the primary one that is its low byte.
-    constexpr int sqliteReadOnly = 8;
-    if ((nativeCode.toInt() & 0xff) == sqliteReadOnly && IsNonEmptyRegularFile(journal)) {
+    // to roll back a transaction that a writer left unfinished.
+    if (findings.databaseErrorCode == kSqliteReadOnly && IsNonEmptyRegularFile(journal)) {
         findings.hotJournal = true;
         ReadCopy(findings, { journal },
                  QStringLiteral("where SQLite rolled the journal back, as the next lookup will"));
@@ -375,7 +374,17 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
 void JudgeContent(LibraryFindings& findings)
 {
     if (!findings.databaseOpens) {
-        if (findings.problems.empty()) {
+        if (findings.databaseErrorCode == kSqliteBusy) {
+            AddProblem(findings,
+                       QStringLiteral("another process holds a lock on the database (%1): "
+                                      "lookups wait for it as long as the driver's busy timeout "
+                                      "and then find nothing")
+                           .arg(findings.databaseError),
+                       QStringLiteral("let the writer finish, or end the process that holds %1 "
+                                      "open")
+                           .arg(FileName(findings.databasePath)),
+                       true);
+        } else if (findings.problems.empty()) {
             AddProblem(findings,
                        QStringLiteral("the database does not open: %1").arg(findings.databaseError),
                        QStringLiteral("replace %1 with a good copy: sync the library again")

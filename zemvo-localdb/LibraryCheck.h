@@ -34,6 +34,7 @@ struct LibraryFindings
     QString journalMode; ///< "rollback" or "WAL" from the file's header; empty when unknown
     QString readThrough; ///< how the check read the database without changing it
     QString databaseError; ///< why it does not open, when it does not
+    int databaseErrorCode = 0; ///< SQLite's primary result code of that failure
     QString integrity; ///< PRAGMA quick_check: "ok" or its first findings
     std::vector<Column> columns; ///< the five the service reads, in its order
     std::int64_t rowCount = -1; ///< -1 when the table cannot be counted
