@@ -999,8 +999,8 @@ TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
         }
     }
     EXPECT_EQ(FolderState(library.LibraryFolder()), before);
-    if (c.state == State::HotJournal) {
-        // Writable again: the lookup rolls the crashed transaction back.
+    if (c.state == State::HotJournal || c.state == State::WalLeftByKilledWriter) {
+        // Writable again: the lookup rolls the crashed transaction back, or checkpoints.
         RunProgram(InAppData({ "component", Key(library), "7" }));
         library.AdoptDatabaseChanges();
     }
@@ -1013,6 +1013,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "WalAtRest", State::WalAtRest, 1,
                           "a WAL library in a folder that is not writable: SQLite cannot create "
                           "ProductLibrary.db3-shm there, so every lookup finds nothing" },
+                      ReadOnlyCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, "" },
                       ReadOnlyCase { "HotJournal", State::HotJournal, 1,
                                      "a writer stopped in the middle of a transaction and left "
                                      "ProductLibrary.db3-journal; SQLite cannot roll it back" }),

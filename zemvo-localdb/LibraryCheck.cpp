@@ -352,6 +352,11 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
                                       "journal_mode=DELETE) before it goes on read-only media")
                            .arg(folder),
                        true);
+        } else if (findings.walFilePresent && !findings.folderWritable) {
+            findings.notes << QStringLiteral("%1 holds commits not yet in the database file: "
+                                             "lookups see them; the folder is "
+                                             "not writable, so SQLite leaves them there")
+                                  .arg(FileName(WalPath(findings.databasePath)));
         } else if (findings.walFilePresent) {
             findings.notes
                 << QStringLiteral(

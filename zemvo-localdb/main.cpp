@@ -9,7 +9,6 @@
 #include "RecordingCommand.h"
 
 #include <NorqDevService/CommandManager.h>
-#include <Qorv.Tools/PathUtils.h>
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
