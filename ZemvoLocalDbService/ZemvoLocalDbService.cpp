@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QLatin1Char>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -17,6 +18,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace qorv {
@@ -115,11 +117,25 @@ std::wstring ColumnText(const QSqlRecord& record, const QString& column)
     return ColumnValue(record, column).toString().toStdWString();
 }
 
+// SQLite stores 64-bit integers; a value beyond the record's 32 bits reads as the nearest one
+// it can hold, so that it still compares the right way with a caller's version. A value that
+// is not a number reads as 0.
+int VersionFromValue(const QVariant& value)
+{
+    bool converted = false;
+    const qlonglong version = value.toLongLong(&converted);
+    if (!converted) {
+        return 0;
+    }
+    return static_cast<int>(qBound<qlonglong>(std::numeric_limits<int>::min(), version,
+                                              std::numeric_limits<int>::max()));
+}
+
 std::shared_ptr<IProjectComponent> ComponentFromRecord(const QSqlRecord& record)
 {
     auto component = std::make_shared<IProjectComponent>();
     component->Id = ColumnText(record, LocalLibraryLayout::IdColumn());
-    component->Version = ColumnValue(record, LocalLibraryLayout::VersionColumn()).toInt();
+    component->Version = VersionFromValue(ColumnValue(record, LocalLibraryLayout::VersionColumn()));
     component->Name = ColumnText(record, LocalLibraryLayout::NameColumn());
     component->PublicCompId = ColumnText(record, LocalLibraryLayout::PublicCompIdColumn());
     component->CategoryCode = ColumnText(record, LocalLibraryLayout::CategoryCodeColumn());
@@ -245,8 +261,10 @@ std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
         if (!QFile::exists(path)) {
             return Fail(errorMessage, Messages::TimeStampFileMissing(path), failed);
         }
+        // Opening a FIFO or a device would block the caller's thread, often the host's UI
+        // thread, until some writer turns up: only a regular file is read.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
             return Fail(errorMessage, Messages::FileNotOpened(path), failed);
         }
         const QByteArray content = file.readAll();

@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QUrl>
 #include <QtGlobal>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,14 +46,16 @@ FuzzHost::FuzzHost()
     qInstallMessageHandler(IgnoreQtMessage);
 
     // A folder of this process in the working folder, made anew for each run.
-    const QString appData = QDir::currentPath() + QStringLiteral("/fuzz-appdata-")
+    m_appDataFolder = QDir::currentPath() + QStringLiteral("/fuzz-appdata-")
         + QString::number(QCoreApplication::applicationPid());
-    QDir(appData).removeRecursively();
-    m_libraryFolder = appData + QStringLiteral("/fuzz/ProductLibrary");
-    if (!QDir().mkpath(m_libraryFolder)) {
+    QDir(m_appDataFolder).removeRecursively();
+    m_libraryFolder = m_appDataFolder + QStringLiteral("/fuzz/ProductLibrary");
+    QDir(m_appDataFolder + QStringLiteral("-scratch")).removeRecursively();
+    if (!QDir().mkpath(m_libraryFolder)
+        || !QDir().mkpath(m_appDataFolder + QStringLiteral("-scratch"))) {
         Fail("no library folder");
     }
-    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(appData));
+    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(m_appDataFolder));
     qorv::ZemvoLocalDbService::Get();
 }
 
@@ -63,11 +69,21 @@ QString FuzzHost::TimeStampPath() const
     return m_libraryFolder + QStringLiteral("/time.txt");
 }
 
-void FuzzHost::Place(const QString& path, const QByteArray& bytes) const
+QString FuzzHost::ScratchDatabasePath() const
+{
+    return m_appDataFolder + QStringLiteral("-scratch/check.db3");
+}
+
+void FuzzHost::Place(const QString& path, const QByteArray& bytes)
 {
     for (const char* suffix : { "-journal", "-wal", "-shm" }) {
         QFile::remove(path + QLatin1String(suffix));
     }
+    Write(path, bytes);
+}
+
+void FuzzHost::Write(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(bytes) != bytes.size()) {
@@ -82,6 +98,40 @@ QByteArray FuzzHost::Read(const QString& path)
         Fail("the input file went away");
     }
     return file.readAll();
+}
+
+QStringList FuzzHost::Snapshot() const
+{
+    QStringList entries;
+    QDirIterator it(m_appDataFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        entries << it.next();
+    }
+    entries.sort();
+    return entries;
+}
+
+bool FuzzHost::QuickCheckPasses(const QString& path, bool immutable)
+{
+    QUrl uri = QUrl::fromLocalFile(path);
+    if (immutable) {
+        uri.setQuery(QStringLiteral("immutable=1"));
+    }
+    sqlite3* database = nullptr;
+    const int flags = (immutable ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+    bool passed = false;
+    if (sqlite3_open_v2(uri.toEncoded().constData(), &database, flags, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        passed
+            = sqlite3_prepare_v2(database, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK
+            && sqlite3_step(check) == SQLITE_ROW
+            && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok"
+            && sqlite3_step(check) == SQLITE_DONE;
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(database);
+    return passed;
 }
 
 void Fail(const char* reason)

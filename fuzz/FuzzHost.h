@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -15,16 +16,30 @@ public:
     static FuzzHost& Instance();
 
     const std::wstring& Key() const { return m_key; }
+    QString AppDataFolder() const { return m_appDataFolder; }
     QString DatabasePath() const;
     QString TimeStampPath() const;
 
+    /// A database path outside the application-data folder, for the host's own checks.
+    QString ScratchDatabasePath() const;
+
     /// Puts the bytes at the path, with no journal or WAL file of an earlier run beside it.
-    void Place(const QString& path, const QByteArray& bytes) const;
+    static void Place(const QString& path, const QByteArray& bytes);
+    static void Write(const QString& path, const QByteArray& bytes);
     static QByteArray Read(const QString& path);
+    /// Every entry below the application-data folder, sorted.
+    QStringList Snapshot() const;
+
+    /// Whether SQLite's own quick integrity check passes on the database at the path, read
+    /// through a connection of the host's own. Immutable: the file is read as it is, with no
+    /// lock and no journal or WAL file looked at or made. Otherwise SQLite may read a -wal
+    /// file beside it and roll back or checkpoint as on any open.
+    static bool QuickCheckPasses(const QString& path, bool immutable);
 
 private:
     FuzzHost();
 
+    QString m_appDataFolder;
     QString m_libraryFolder;
     std::wstring m_key = L"fuzz";
 };

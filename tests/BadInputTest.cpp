@@ -1,3 +1,4 @@
+#include "InstalledCommandManager.h"
 #include "LocalLibraryFixture.h"
 #include "QtMessageGuard.h"
 #include "TestAppData.h"
@@ -6,6 +7,7 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqDevService/CommandManager.h>
+#include <zemvo-localdb/RecordingCommand.h>
 
 #include <QDirIterator>
 
@@ -37,13 +39,6 @@ QStringList Snapshot()
     entries.sort();
     return entries;
 }
-
-class RecordingCommand : public norq::ICommand
-{
-public:
-    void Execute(const norq::CommandParameters& parameters) override { m_received = parameters; }
-    norq::CommandParameters m_received;
-};
 
 struct BadInputCase
 {
@@ -79,16 +74,18 @@ TEST_P(BadInputTest, NothingStoredMeansNothingFoundAndNothingCreated)
                   + QString::fromStdWString(c.key).toStdWString() + L"/ProductLibrary/time.txt'");
 
     norq::CommandManager manager;
-    const auto update = std::make_shared<RecordingCommand>();
+    const auto update = std::make_shared<zemvolocaldb::RecordingCommand>();
     manager.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), update);
-    norq::ICommandManager::Set(&manager);
-    for (const int version : { INT_MIN, INT_MAX }) {
-        EXPECT_TRUE(service->SyncComponent(c.key, c.componentId, version, message));
-        ASSERT_EQ(update->m_received.size(), 1U);
-        EXPECT_EQ(update->m_received.begin()->first, c.componentId);
-        EXPECT_EQ(update->m_received.begin()->second.ToInt(), version);
+    {
+        const zemvotest::InstalledCommandManager installed(manager);
+        for (const int version : { INT_MIN, INT_MAX }) {
+            EXPECT_TRUE(service->SyncComponent(c.key, c.componentId, version, message));
+            const auto received = update->Received();
+            ASSERT_TRUE(received && received->size() == 1U);
+            EXPECT_EQ(received->begin()->first, c.componentId);
+            EXPECT_EQ(received->begin()->second.ToInt(), version);
+        }
     }
-    norq::ICommandManager::Set(nullptr);
 
     EXPECT_EQ(Snapshot(), before);
 }

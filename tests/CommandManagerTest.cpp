@@ -1,4 +1,5 @@
 #include <NorqDevService/CommandManager.h>
+#include <zemvo-localdb/RecordingCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,7 @@
 
 namespace {
 
-class RecordingCommand : public norq::ICommand
-{
-public:
-    void Execute(const norq::CommandParameters& parameters) override
-    {
-        m_calls.push_back(parameters);
-    }
-
-    std::vector<norq::CommandParameters> m_calls;
-};
+using zemvolocaldb::RecordingCommand;
 
 class ThrowingCommand : public norq::ICommand
 {
@@ -37,9 +29,9 @@ TEST(CommandManagerTest, SendsRegisteredCommandsWithTheirParameters)
     EXPECT_TRUE(manager.SendCommand(L"Cmd"));
     EXPECT_TRUE(manager.SendCommand(L"Cmd", parameters));
 
-    ASSERT_EQ(command->m_calls.size(), 2U);
-    EXPECT_TRUE(command->m_calls[0].empty());
-    EXPECT_EQ(command->m_calls[1], parameters);
+    ASSERT_EQ(command->Runs().size(), 2U);
+    EXPECT_TRUE(command->Runs()[0].empty());
+    EXPECT_EQ(command->Runs()[1], parameters);
 }
 
 TEST(CommandManagerTest, UnknownIdsAreNotFoundAndNotSent)
@@ -63,6 +55,9 @@ TEST(CommandManagerTest, RegisteringAgainReplacesAndNullRemoves)
     EXPECT_EQ(manager.GetCommand(L"Cmd"), second.get());
     manager.RegisterCommand(L"Cmd", nullptr);
     EXPECT_EQ(manager.GetCommand(L"Cmd"), nullptr);
+    EXPECT_FALSE(manager.SendCommand(L"Cmd"));
+    EXPECT_TRUE(first->Runs().empty());
+    EXPECT_TRUE(second->Runs().empty());
 }
 
 TEST(CommandManagerTest, WhatACommandThrowsReachesTheSender)

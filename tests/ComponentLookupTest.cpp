@@ -118,6 +118,48 @@ TEST(ComponentLookupTest, UnusableValuesGiveEmptyFields)
     EXPECT_EQ(nulls->CategoryCode, L"");
 }
 
+// The record holds 32 bits; a stored version beyond them reads as the nearest value it can
+// hold, never wrapped round into a smaller or negative one.
+TEST(ComponentLookupTest, VersionsBeyond32BitsReadAsTheNearestInRange)
+{
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version, Name TEXT);"
+                       "INSERT INTO ComponentId VALUES ('a', 2147483648, '');"
+                       "INSERT INTO ComponentId VALUES ('b', 4294967297, '');"
+                       "INSERT INTO ComponentId VALUES ('c', 9223372036854775807, '');"
+                       "INSERT INTO ComponentId VALUES ('d', -2147483649, '');"
+                       "INSERT INTO ComponentId VALUES ('e', -9223372036854775808, '');"
+                       "INSERT INTO ComponentId VALUES ('f', '4294967297', '');"
+                       "INSERT INTO ComponentId VALUES ('g', 2147483647, '');");
+    const std::pair<const wchar_t*, int> expected[] = {
+        { L"a", INT_MAX }, { L"b", INT_MAX }, { L"c", INT_MAX }, { L"d", INT_MIN },
+        { L"e", INT_MIN }, { L"f", INT_MAX }, { L"g", INT_MAX },
+    };
+    for (const auto& [id, version] : expected) {
+        const auto component = Service()->GetComponentOfMaxVersion(library.Key(), id);
+        ASSERT_NE(component, nullptr) << id;
+        EXPECT_EQ(component->Version, version) << id;
+    }
+}
+
+// Found by name wherever the table declares them.
+TEST(ComponentLookupTest, ColumnsAreReadByNameInAnyOrder)
+{
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.ExecuteSql("CREATE TABLE ComponentId (CategoryCode TEXT, Extra TEXT, Name TEXT,"
+                       " Version INTEGER, PublicCompId TEXT, Id TEXT);"
+                       "INSERT INTO ComponentId VALUES ('cat', 'x', 'name', 4, 'pub', '7');");
+
+    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Id, L"7");
+    EXPECT_EQ(component->Version, 4);
+    EXPECT_EQ(component->Name, L"name");
+    EXPECT_EQ(component->PublicCompId, L"pub");
+    EXPECT_EQ(component->CategoryCode, L"cat");
+}
+
 TEST(ComponentLookupTest, ColumnsTheTableLacksGiveEmptyFields)
 {
     LocalLibraryFixture library(UniqueLibraryKey());

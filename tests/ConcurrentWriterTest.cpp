@@ -55,15 +55,6 @@ void ExpectWholeRow(const qorv::IProjectComponent& component)
     EXPECT_EQ(component.CategoryCode, L"cat-" + v);
 }
 
-void CreateLibraryWithFirstVersion(LocalLibraryFixture& library, bool wal)
-{
-    library.ExecuteSql(QByteArray(wal ? "PRAGMA journal_mode = WAL;" : "")
-                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
-                         " PublicCompId TEXT, CategoryCode TEXT);"
-                         "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
-                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
-}
-
 class ConcurrentWriterTest : public ::testing::TestWithParam<const char*>
 { };
 
@@ -76,7 +67,7 @@ TEST_P(ConcurrentWriterTest, LookupsSeeWholeRowsThatOnlyGetNewer)
     constexpr int kVersions = 1500;
     constexpr int kMinimumLookups = 3000;
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibraryWithFirstVersion(library, std::string(GetParam()) == "wal");
+    zemvotest::CreateWriterLibrary(library, std::string(GetParam()) == "wal");
 
     WriterProcess writer;
     ASSERT_TRUE(
@@ -120,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(ConcurrentWriterTest, ConcurrentWriterTest,
 TEST(ConcurrentWriterTest, EveryLookupSeesTheLatestCommitOfAnOpenWalWriter)
 {
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibraryWithFirstVersion(library, true);
+    zemvotest::CreateWriterLibrary(library, true);
 
     WriterProcess writer;
     ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
@@ -145,7 +136,7 @@ TEST(ConcurrentWriterTest, EveryLookupSeesTheLatestCommitOfAnOpenWalWriter)
 TEST(ConcurrentWriterTest, LookupGivesUpOnALockHeldTooLong)
 {
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibraryWithFirstVersion(library, false);
+    zemvotest::CreateWriterLibrary(library, false);
 
     WriterProcess writer;
     ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));

@@ -18,14 +18,6 @@ qorv::ZemvoLocalDbService* Service()
     return qorv::ZemvoLocalDbService::Get();
 }
 
-void CreateLibrary(LocalLibraryFixture& library, bool wal)
-{
-    library.ExecuteSql(QByteArray(wal ? "PRAGMA journal_mode = WAL;" : "")
-                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
-                         " PublicCompId TEXT, CategoryCode TEXT);"
-                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
-}
-
 bool Exists(const QString& path)
 {
     return QFileInfo::exists(path);
@@ -38,7 +30,7 @@ bool Exists(const QString& path)
 TEST(CrashedWriterTest, HotJournalIsRolledBackToTheLastCommit)
 {
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibrary(library, false);
+    zemvotest::CreateWriterLibrary(library, false);
     const QString journal = library.DatabasePath() + QStringLiteral("-journal");
 
     WriterProcess writer;
@@ -67,7 +59,7 @@ TEST(CrashedWriterTest, HotJournalIsRolledBackToTheLastCommit)
 TEST(CrashedWriterTest, WalLeftBehindIsReadAndCheckpointed)
 {
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    CreateLibrary(library, true);
+    zemvotest::CreateWriterLibrary(library, true);
     const QString wal = library.DatabasePath() + QStringLiteral("-wal");
     const QString shm = library.DatabasePath() + QStringLiteral("-shm");
 

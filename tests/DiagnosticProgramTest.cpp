@@ -501,12 +501,6 @@ QMap<QString, QByteArray> FolderState(const QString& folder)
     return state;
 }
 
-const QByteArray kLibrarySql
-    = "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT, PublicCompId TEXT,"
-      " CategoryCode TEXT);"
-      "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
-      "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');";
-
 // A FIFO where a file should be; removed again before the fixture looks at the folder.
 class Fifo
 {
@@ -557,10 +551,10 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
     }
     switch (state) {
     case State::Healthy:
-        library.ExecuteSql(kLibrarySql);
+        zemvotest::CreateWriterLibrary(library, false);
         break;
     case State::HotJournal:
-        library.ExecuteSql(kLibrarySql);
+        zemvotest::CreateWriterLibrary(library, false);
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
         ASSERT_TRUE(writer.Append(1)) << writer.Errors().toStdString();
         ASSERT_TRUE(writer.Spill(2000)) << writer.Errors().toStdString();
@@ -569,20 +563,20 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
         ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-journal")));
         break;
     case State::WalAtRest:
-        library.ExecuteSql("PRAGMA journal_mode = WAL;" + kLibrarySql);
+        zemvotest::CreateWriterLibrary(library, true);
         break;
     case State::WalLeftByKilledWriter:
-        library.ExecuteSql("PRAGMA journal_mode = WAL;" + kLibrarySql);
+        zemvotest::CreateWriterLibrary(library, true);
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
         ASSERT_TRUE(writer.Append(1) && writer.Append(2)) << writer.Errors().toStdString();
         writer.Kill();
         ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-wal")));
         break;
     case State::Damaged: {
-        library.ExecuteSql(kLibrarySql
-                           + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                             "WHERE i < 400) INSERT INTO ComponentId SELECT 'c' || i, i, "
-                             "printf('%.200c', 'x'), 'p', 'c' FROM n;");
+        zemvotest::CreateWriterLibrary(library, false);
+        library.ExecuteSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO ComponentId SELECT 'c' || i, i, "
+                           "printf('%.200c', 'x'), 'p', 'c' FROM n;");
         QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
         const int pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8)
             | static_cast<unsigned char>(bytes.at(17));
@@ -606,11 +600,11 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
         fifo = std::make_unique<Fifo>(library.DatabasePath());
         break;
     case State::FifoTimeStamp:
-        library.ExecuteSql(kLibrarySql);
+        zemvotest::CreateWriterLibrary(library, false);
         fifo = std::make_unique<Fifo>(library.TimeStampPath());
         break;
     case State::LockedByAWriter:
-        library.ExecuteSql(kLibrarySql);
+        zemvotest::CreateWriterLibrary(library, false);
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
         ASSERT_TRUE(writer.Lock()) << writer.Errors().toStdString();
         break;
@@ -967,6 +961,10 @@ class ProgramReadOnlyTest : public ::testing::TestWithParam<ReadOnlyCase>
 TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
 {
     const ReadOnlyCase& c = GetParam();
+    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    if (!unavailable.isEmpty()) {
+        GTEST_SKIP() << unavailable.toStdString();
+    }
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     zemvotest::WriterProcess writer;
     std::unique_ptr<Fifo> fifo;
@@ -977,9 +975,6 @@ TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
     const QMap<QString, QByteArray> before = FolderState(library.LibraryFolder());
     {
         const zemvotest::ReadOnlyFolder readOnly(library.LibraryFolder());
-        if (!readOnly.IsAvailable()) {
-            GTEST_SKIP() << readOnly.Reason().toStdString();
-        }
         const auto check = RunReadOnly(readOnly, InAppData({ "--json", "check", Key(library) }));
         const auto lookup
             = RunReadOnly(readOnly, InAppData({ "--json", "component", Key(library), "7" }));

@@ -4,13 +4,23 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using zemvotest::LocalLibraryFixture;
 using zemvotest::UniqueLibraryKey;
@@ -91,6 +101,46 @@ TEST(LastSyncTimeStampTest, FileThatCannotBeOpenedIsReported)
 
     EXPECT_EQ(message, L"fail to open file " + Quoted(library.TimeStampPath()));
 }
+
+#ifdef Q_OS_UNIX
+// Opening a named pipe for reading blocks until something writes to it; the host's thread
+// must not wait on a file. Should the read block after all, the watchdog opens the pipe's
+// other end, so that the test fails instead of hanging.
+TEST(LastSyncTimeStampTest, FifoIsRefusedWithoutBlocking)
+{
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.MakeTimeStampAFifo();
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool watchdogFired = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!answered.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+            watchdogFired = true;
+            const int writer = ::open(QFile::encodeName(library.TimeStampPath()).constData(),
+                                      O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    });
+    std::wstring message;
+
+    const std::int64_t timeStamp
+        = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.Key(), message);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    answered.notify_one();
+    watchdog.join();
+
+    EXPECT_FALSE(watchdogFired) << "the read blocked on the pipe";
+    EXPECT_EQ(timeStamp, -1);
+    EXPECT_EQ(message, L"fail to open file " + Quoted(library.TimeStampPath()));
+}
+#endif
 
 TEST(LastSyncTimeStampTest, MessageFollowsTheLatestCall)
 {

@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace zemvotest {
 
 LocalLibraryFixture::LocalLibraryFixture(std::wstring libraryKey)
@@ -177,6 +181,17 @@ void LocalLibraryFixture::MakeTimeStampAFolder()
     m_timeStamp = ExpectedEntry { ExpectedEntry::Kind::Folder, QByteArray() };
 }
 
+#ifdef Q_OS_UNIX
+void LocalLibraryFixture::MakeTimeStampAFifo()
+{
+    MakeLibraryFolder();
+    if (::mkfifo(QFile::encodeName(TimeStampPath()).constData(), 0600) != 0) {
+        throw std::runtime_error("cannot create a FIFO at " + TimeStampPath().toStdString());
+    }
+    m_timeStamp = ExpectedEntry { ExpectedEntry::Kind::Fifo, QByteArray() };
+}
+#endif
+
 void LocalLibraryFixture::AdoptDatabaseChanges()
 {
     RecordDatabase();
@@ -205,6 +220,9 @@ void LocalLibraryFixture::CheckEntry(const QString& path, const ExpectedEntry& e
         break;
     case ExpectedEntry::Kind::Folder:
         EXPECT_TRUE(entry.isDir()) << path.toStdString();
+        break;
+    case ExpectedEntry::Kind::Fifo:
+        EXPECT_TRUE(entry.exists() && !entry.isFile() && !entry.isDir()) << path.toStdString();
         break;
     case ExpectedEntry::Kind::File:
         ASSERT_TRUE(entry.isFile()) << path.toStdString() << " went away";

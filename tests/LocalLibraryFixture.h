@@ -48,9 +48,14 @@ public:
     /// A folder where the file would be.
     void MakeDatabaseAFolder();
     void MakeTimeStampAFolder();
+#ifdef Q_OS_UNIX
+    /// A named pipe where the time stamp file would be: opening it blocks until a writer comes.
+    void MakeTimeStampAFifo();
+#endif
 
     /// Takes the database as it is now for what it should hold: another process of the test
-    /// wrote to it.
+    /// wrote to it, or SQLite recovered on a lookup what a killed one left (rolled a hot
+    /// journal back, checkpointed a WAL). Only the tests that make such a process call it.
     void AdoptDatabaseChanges();
 
     static QByteArray ReadBytes(const QString& path);
@@ -59,7 +64,7 @@ private:
     // What a path is expected to hold: nothing, a folder, or these bytes.
     struct ExpectedEntry
     {
-        enum class Kind { Absent, Folder, File } kind = Kind::Absent;
+        enum class Kind { Absent, Folder, File, Fifo } kind = Kind::Absent;
         QByteArray bytes;
     };
 

@@ -40,36 +40,44 @@ void SetPermissions(const QString& folder, QFileDevice::Permissions files,
 ReadOnlyFolder::ReadOnlyFolder(QString folder)
     : m_folder(std::move(folder))
 {
-#ifdef Q_OS_UNIX
-    m_asRoot = ::geteuid() == 0;
-#endif
-    if (!m_asRoot) {
+    if (!IsRoot()) {
         SetPermissions(m_folder, kReadOnly, kFolderReadOnly);
-        return;
-    }
-    // A container may refuse mount namespaces or mounts even to root.
-    QProcess probe;
-    const QStringList command = WrappedCommand(QStringLiteral("true"), {});
-    probe.start(command.first(), command.mid(1));
-    if (!probe.waitForFinished(kProgramTimeoutMs) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0) {
-        m_reason = QStringLiteral("running as root, and a read-only bind mount is not permitted "
-                                  "here (unshare --mount): ")
-            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
     }
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {
-    if (!m_asRoot) {
+    if (!IsRoot()) {
         const QFileDevice::Permissions writable = QFileDevice::WriteOwner;
         SetPermissions(m_folder, kReadOnly | writable, kFolderReadOnly | writable);
     }
 }
 
+QString ReadOnlyFolder::WhyUnavailable()
+{
+    if (!IsRoot()) {
+        return QString();
+    }
+    // A container may refuse mount namespaces or mounts even to root.
+    static const QString reason = [] {
+        QProcess probe;
+        const QStringList command
+            = WrappedCommand(QDir::tempPath(), QStringLiteral("true"), QStringList());
+        probe.start(command.first(), command.mid(1));
+        if (probe.waitForFinished(kProgramTimeoutMs) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0) {
+            return QString();
+        }
+        return QStringLiteral("running as root, and a read-only bind mount is not permitted "
+                              "here (unshare --mount): ")
+            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    }();
+    return reason;
+}
+
 QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments) const
 {
-    const QStringList command = WrappedCommand(program, arguments);
+    const QStringList command = WrappedCommand(m_folder, program, arguments);
     QProcess process;
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(kProgramTimeoutMs) || process.exitStatus() != QProcess::NormalExit
@@ -81,10 +89,19 @@ QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QStringList ReadOnlyFolder::WrappedCommand(const QString& program,
-                                           const QStringList& arguments) const
+bool ReadOnlyFolder::IsRoot()
 {
-    if (!m_asRoot) {
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+QStringList ReadOnlyFolder::WrappedCommand(const QString& folder, const QString& program,
+                                           const QStringList& arguments)
+{
+    if (!IsRoot()) {
         return QStringList { program } + arguments;
     }
     return QStringList { QStringLiteral("unshare"),
@@ -96,7 +113,7 @@ QStringList ReadOnlyFolder::WrappedCommand(const QString& program,
                          QStringLiteral("-c"),
                          QStringLiteral("mount --bind \"$0\" \"$0\" && "
                                         "mount -o remount,bind,ro \"$0\" && exec \"$@\""),
-                         m_folder,
+                         folder,
                          program }
     + arguments;
 }

@@ -20,20 +20,20 @@ public:
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
-    /// False when this machine can do neither; Reason() then says why, for a skipped test.
-    bool IsAvailable() const { return m_reason.isEmpty(); }
-    QString Reason() const { return m_reason; }
+    /// Why this machine can do neither, for a skipped test; empty when it can. Asked before
+    /// the test makes its files, so that a skipped test leaves none behind.
+    static QString WhyUnavailable();
 
     /// Runs the program to its end; its standard output, or a null string when it did not
     /// exit normally with 0.
     QString Run(const QString& program, const QStringList& arguments) const;
 
 private:
-    QStringList WrappedCommand(const QString& program, const QStringList& arguments) const;
+    static bool IsRoot();
+    static QStringList WrappedCommand(const QString& folder, const QString& program,
+                                      const QStringList& arguments);
 
     QString m_folder;
-    bool m_asRoot = false;
-    QString m_reason;
 };
 
 } // namespace zemvotest

@@ -42,11 +42,12 @@ QStringList FolderEntries(const QString& folder)
 TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
 {
     const ReadOnlyCase& c = GetParam();
+    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    if (!unavailable.isEmpty()) {
+        GTEST_SKIP() << unavailable.toStdString();
+    }
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    library.ExecuteSql(QByteArray(c.wal ? "PRAGMA journal_mode = WAL;" : "")
-                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
-                         " PublicCompId TEXT, CategoryCode TEXT);"
-                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
+    zemvotest::CreateWriterLibrary(library, c.wal);
     if (c.hotJournal) {
         zemvotest::WriterProcess writer;
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
@@ -59,9 +60,6 @@ TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
     const QString key = QString::fromStdWString(library.Key());
     {
         const zemvotest::ReadOnlyFolder readOnly(library.LibraryFolder());
-        if (!readOnly.IsAvailable()) {
-            GTEST_SKIP() << readOnly.Reason().toStdString();
-        }
         const QString probe = QStringLiteral(ZEMVO_PATH_PROBE);
         EXPECT_EQ(readOnly.Run(probe, { QStringLiteral("component"), key, QStringLiteral("7") }),
                   QString::fromLatin1(c.component));

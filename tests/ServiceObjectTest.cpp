@@ -25,7 +25,8 @@ QString RunProbe(const QString& appDataFolder, const QStringList& arguments)
     environment.insert(QStringLiteral("QORV_LOCAL_APPDATA"), appDataFolder);
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(ZEMVO_PATH_PROBE), arguments);
-    EXPECT_TRUE(probe.waitForFinished(30000)) << "probe did not finish";
+    // Only a hung probe waits this out; valgrind on a loaded machine stays far below it.
+    EXPECT_TRUE(probe.waitForFinished(120000)) << "probe did not finish";
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     return QString::fromUtf8(probe.readAllStandardOutput());

@@ -1,8 +1,11 @@
+#include "InstalledCommandManager.h"
+
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <NorqDevService/CommandManager.h>
+#include <zemvo-localdb/RecordingCommand.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,12 +49,10 @@ public:
 class SyncCommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { norq::ICommandManager::Set(&m_manager); }
-    void TearDown() override { norq::ICommandManager::Set(nullptr); }
-
     const qorv::ZemvoLocalDbService* Service() const { return qorv::ZemvoLocalDbService::Get(); }
 
     StrictMock<MockCommandManager> m_manager;
+    zemvotest::InstalledCommandManager m_installed { m_manager };
     NoopCommand m_command;
     std::wstring m_message = L"left over from an earlier call";
 };
@@ -127,41 +128,39 @@ TEST_F(SyncCommandsTest, StandardExceptionsBecomeTheMessage)
     EXPECT_EQ(m_message, L"send broke");
 }
 
-// The same hand-over through the platform's own manager, down to the command's Execute.
-class RecordingCommand : public norq::ICommand
+// Only exceptions of the standard hierarchy are the service's to turn into a message; anything
+// else the host's side throws is the host's own and reaches it unchanged.
+TEST_F(SyncCommandsTest, OtherExceptionsReachTheHost)
 {
-public:
-    void Execute(const norq::CommandParameters& parameters) override
-    {
-        ++m_runs;
-        m_parameters = parameters;
-    }
+    EXPECT_CALL(m_manager, GetCommand(kSyncId)).WillOnce(Throw(42));
+    EXPECT_CALL(m_manager, GetCommand(kUpdateId)).WillOnce(Return(&m_command));
+    EXPECT_CALL(m_manager, SendCommand(kUpdateId, ::testing::_)).WillOnce(Throw(42));
 
-    int m_runs = 0;
-    norq::CommandParameters m_parameters;
-};
+    EXPECT_THROW(Service()->SyncComponents(m_message), int);
+    EXPECT_THROW(Service()->SyncComponent(L"k", L"A", 5, m_message), int);
+}
 
+// The same hand-over through the platform's own manager, down to the command's Execute.
 TEST(SyncCommandsThroughCommandManagerTest, CommandsRunWithTheirParameters)
 {
     norq::CommandManager manager;
-    const auto sync = std::make_shared<RecordingCommand>();
-    const auto update = std::make_shared<RecordingCommand>();
+    const auto sync = std::make_shared<zemvolocaldb::RecordingCommand>();
+    const auto update = std::make_shared<zemvolocaldb::RecordingCommand>();
     manager.RegisterCommand(kSyncId, sync);
     manager.RegisterCommand(kUpdateId, update);
-    norq::ICommandManager::Set(&manager);
+    const zemvotest::InstalledCommandManager installed(manager);
     std::wstring message = L"earlier";
 
     EXPECT_TRUE(qorv::ZemvoLocalDbService::Get()->SyncComponents(message));
     EXPECT_TRUE(qorv::ZemvoLocalDbService::Get()->SyncComponent(L"k", L"组件", 9, message));
-    norq::ICommandManager::Set(nullptr);
 
     EXPECT_EQ(message, L"");
-    EXPECT_EQ(sync->m_runs, 1);
-    EXPECT_TRUE(sync->m_parameters.empty());
-    EXPECT_EQ(update->m_runs, 1);
+    ASSERT_EQ(sync->Runs().size(), 1U);
+    EXPECT_TRUE(sync->Runs()[0].empty());
+    ASSERT_EQ(update->Runs().size(), 1U);
     norq::CommandParameters expected;
     expected[L"组件"] = 9;
-    EXPECT_EQ(update->m_parameters, expected);
+    EXPECT_EQ(update->Runs()[0], expected);
 }
 
 } // namespace

@@ -23,8 +23,9 @@ struct SyncabilityCase
     bool expected;
 };
 
-// One library for all cases: "c3" stored at versions 1, 3 and 2, "neg" at -1, "min" at
-// INT_MIN and "max" at INT_MAX; "none" is not stored.
+// One library for all cases: "c3" stored at versions 1, 3 and 2, "c10" at 9, 10 and 2 (newest
+// only by number, not as text), "neg" at -1, "min" at INT_MIN and "max" at INT_MAX, "over" and
+// "wide" above the 32-bit range, "under" below it; "none" is not stored.
 class SyncabilityTest : public ::testing::TestWithParam<SyncabilityCase>
 {
 public:
@@ -37,7 +38,13 @@ public:
                               "INSERT INTO ComponentId VALUES ('c3', 2, '', '', '');"
                               "INSERT INTO ComponentId VALUES ('neg', -1, '', '', '');"
                               "INSERT INTO ComponentId VALUES ('min', -2147483648, '', '', '');"
-                              "INSERT INTO ComponentId VALUES ('max', 2147483647, '', '', '');");
+                              "INSERT INTO ComponentId VALUES ('max', 2147483647, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('c10', 9, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('c10', 10, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('c10', 2, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('over', 2147483648, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('wide', 4294967297, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('under', -2147483649, '', '', '');");
     }
     static void TearDownTestSuite()
     {
@@ -70,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncabilityCase { "MinimumBoth", L"min", INT_MIN, false, false },
                       SyncabilityCase { "MaximumLocalVersion", L"max", INT_MAX, false, false },
                       SyncabilityCase { "NotStored", L"none", INT_MIN, false, true },
+                      SyncabilityCase { "TwoDigitLocalVersion", L"c10", 10, false, false },
+                      SyncabilityCase { "TwoDigitVersionWanted", L"c10", 11, false, true },
+                      SyncabilityCase { "LocalJustAbove32Bits", L"over", INT_MAX, false, false },
+                      SyncabilityCase { "LocalFarAbove32Bits", L"wide", INT_MAX, false, false },
+                      SyncabilityCase { "LocalBelow32Bits", L"under", INT_MIN + 1, false, true },
                       SyncabilityCase { "MustExistAndStored", L"c3", 0, true, true },
                       SyncabilityCase { "MustExistIgnoresTheVersion", L"c3", 100, true, true },
                       SyncabilityCase { "MustExistButNotStored", L"none", 100, true, false }),

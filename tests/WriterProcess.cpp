@@ -1,5 +1,7 @@
 #include "WriterProcess.h"
 
+#include "LocalLibraryFixture.h"
+
 namespace zemvotest {
 
 namespace {
@@ -8,6 +10,15 @@ namespace {
 constexpr int kWriterTimeoutMs = 120000;
 
 } // namespace
+
+void CreateWriterLibrary(LocalLibraryFixture& library, bool wal)
+{
+    library.ExecuteSql(QByteArray(wal ? "PRAGMA journal_mode = WAL;" : "")
+                       + "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
+                         " PublicCompId TEXT, CategoryCode TEXT);"
+                         "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
+                         "INSERT INTO ComponentId VALUES ('7', 0, 'name-0', 'pub-0', 'cat-0');");
+}
 
 WriterProcess::~WriterProcess()
 {

@@ -7,6 +7,12 @@
 
 namespace zemvotest {
 
+class LocalLibraryFixture;
+
+/// The library the writer works on: table ComponentId, indexed, with component "7" at
+/// version 0 ("name-0", "pub-0", "cat-0"); in WAL mode when asked.
+void CreateWriterLibrary(LocalLibraryFixture& library, bool wal);
+
 /// The library writer program (LibraryWriter.cpp) running as a process of its own.
 ///
 /// It is always stopped and waited for: on destruction a writer that still runs is killed, so

@@ -7,31 +7,20 @@
 
 namespace zemvolocaldb {
 
-/// A host command that only remembers what it was sent: the program shows it, and tests check
-/// it. Header only, so that a test includes it without linking the program.
+/// A host command that only remembers what it was sent, so the program can show it. The tests
+/// use it as their host command too.
 class RecordingCommand : public norq::ICommand
 {
 public:
-    void Execute(const norq::CommandParameters& parameters) override
-    {
-        m_calls.push_back(parameters);
-    }
+    void Execute(const norq::CommandParameters& parameters) override;
 
-    /// The parameters of every run, in order.
-    const std::vector<norq::CommandParameters>& Calls() const { return m_calls; }
-    int Runs() const { return static_cast<int>(m_calls.size()); }
-
+    /// The parameters of every run, oldest first.
+    const std::vector<norq::CommandParameters>& Runs() const { return m_runs; }
     /// The parameters of the last run; nothing when the command has not run.
-    std::optional<norq::CommandParameters> Received() const
-    {
-        if (m_calls.empty()) {
-            return std::nullopt;
-        }
-        return m_calls.back();
-    }
+    std::optional<norq::CommandParameters> Received() const;
 
 private:
-    std::vector<norq::CommandParameters> m_calls;
+    std::vector<norq::CommandParameters> m_runs;
 };
 
 } // namespace zemvolocaldb
