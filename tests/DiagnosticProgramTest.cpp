@@ -625,6 +625,7 @@ struct CheckCase
     const char* verdictStart;
     const char* problemOrNote; ///< part of a problem's or a note's text
     int componentVersion; ///< what the lookup of "7" finds afterwards; -1: nothing
+    const wchar_t* keyStem = L"key";
 };
 
 class ProgramCheckTest : public ::testing::TestWithParam<CheckCase>
@@ -647,7 +648,7 @@ QString Texts(const QJsonObject& check)
 TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
 {
     const CheckCase& c = GetParam();
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey(c.keyStem));
     zemvotest::WriterProcess writer;
     std::unique_ptr<Fifo> fifo;
     MakeLibrary(library, c.state, writer, fifo);
@@ -703,6 +704,9 @@ INSTANTIATE_TEST_SUITE_P(
                     1 },
         CheckCase { "WalAtRest", State::WalAtRest, 0, true, 1, "healthy",
                     "SQLite creates ProductLibrary.db3-wal and ProductLibrary.db3-shm", 0 },
+        // The immutable connection names the file by a URI: these must not be read as its parts.
+        CheckCase { "WalAtRestKeyWithUriCharacters", State::WalAtRest, 0, true, 1, "healthy",
+                    "SQLite creates ProductLibrary.db3-wal", 0, L"k?#%\u7ec4 x" },
         CheckCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, true, 3, "healthy",
                     "ProductLibrary.db3-wal holds commits not yet in the database file", 2 },
         CheckCase { "Damaged", State::Damaged, 1, false, -1, "not usable: the database is damaged",
