@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -127,8 +128,8 @@ int VersionFromValue(const QVariant& value)
     if (!converted) {
         return 0;
     }
-    return static_cast<int>(qBound<qlonglong>(std::numeric_limits<int>::min(), version,
-                                              std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<qlonglong>(version, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 std::shared_ptr<IProjectComponent> ComponentFromRecord(const QSqlRecord& record)

@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -91,10 +91,10 @@ QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments
 
 bool ReadOnlyFolder::IsRoot()
 {
-#ifdef Q_OS_UNIX
-    return ::geteuid() == 0;
-#else
+#ifdef _WIN32
     return false;
+#else
+    return ::geteuid() == 0;
 #endif
 }
 
