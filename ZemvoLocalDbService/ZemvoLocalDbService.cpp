@@ -213,7 +213,7 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
             return QSqlDatabase::database(connectionName, true);
         }
         QSqlDatabase database
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
         database.setDatabaseName(path);
         return database;
     } catch (const std::exception&) {

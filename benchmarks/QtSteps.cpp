@@ -63,7 +63,7 @@ void QtDatabase(QtLookup& lookup)
         lookup.database = QSqlDatabase::database(name, true);
         return;
     }
-    lookup.database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    lookup.database = QSqlDatabase::addDatabase(qorv::LocalLibraryLayout::DriverName(), name);
     lookup.database.setDatabaseName(lookup.path);
 }
 

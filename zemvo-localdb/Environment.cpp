@@ -1,6 +1,7 @@
 #include "Environment.h"
 
 #include <Qorv.Tools/PathUtils.h>
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -64,7 +65,7 @@ QString DebianPackage()
 
 QString DriverName()
 {
-    return QStringLiteral("QSQLITE");
+    return qorv::LocalLibraryLayout::DriverName();
 }
 
 Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
