@@ -1,13 +1,11 @@
 #include "QtSteps.h"
 
+#include <ZemvoLocalDbService/ComponentRecord.h>
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/QtCompat.h>
 
 #include <QFileInfo>
-#include <QVariant>
 
-#include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -22,29 +20,6 @@ void Check(bool ok, const char* what)
     if (!ok) {
         throw std::runtime_error(what);
     }
-}
-
-QVariant Value(const QSqlRecord& record, const QString& column)
-{
-    const int index = record.indexOf(column);
-    return index < 0 ? QVariant() : record.value(index);
-}
-
-std::wstring Text(const QSqlRecord& record, const QString& column)
-{
-    return Value(record, column).toString().toStdWString();
-}
-
-// As the service reads it: a 64-bit value held to the int's range, 0 when it is no number.
-int Version(const QVariant& value)
-{
-    bool converted = false;
-    const qlonglong version = value.toLongLong(&converted);
-    if (!converted) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp<qlonglong>(version, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -99,14 +74,7 @@ void QtRecord(QtLookup& lookup)
 
 void QtFillComponent(QtLookup& lookup)
 {
-    const QSqlRecord& record = lookup.record;
-    auto component = std::make_shared<qorv::IProjectComponent>();
-    component->Id = Text(record, layout::IdColumn());
-    component->Version = Version(Value(record, layout::VersionColumn()));
-    component->Name = Text(record, layout::NameColumn());
-    component->PublicCompId = Text(record, layout::PublicCompIdColumn());
-    component->CategoryCode = Text(record, layout::CategoryCodeColumn());
-    lookup.component = std::move(component);
+    lookup.component = qorv::ComponentRecord::FromRecord(lookup.record);
     lookup.record = QSqlRecord();
 }
 
