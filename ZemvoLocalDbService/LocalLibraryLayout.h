@@ -9,6 +9,12 @@
 
 namespace qorv::LocalLibraryLayout {
 
+/// The Qt SQL driver every library connection uses.
+inline QString DriverName()
+{
+    return QStringLiteral("QSQLITE");
+}
+
 inline QString DatabaseRelativePath()
 {
     return QStringLiteral("ProductLibrary/ProductLibrary.db3");

@@ -1,5 +1,6 @@
 #include "ZemvoLocalDbService.h"
 
+#include "ComponentRecord.h"
 #include "LocalLibraryLayout.h"
 #include "QtCompat.h"
 #include "SyncCommandIds.h"
@@ -17,9 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <algorithm>
 #include <exception>
-#include <limits>
 #include <utility>
 
 namespace qorv {
@@ -106,43 +105,6 @@ QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& compo
     return model.record(0);
 }
 
-// A column the table lacks reads as a null value, like a NULL in the row.
-QVariant ColumnValue(const QSqlRecord& record, const QString& column)
-{
-    const int index = record.indexOf(column);
-    return index < 0 ? QVariant() : record.value(index);
-}
-
-std::wstring ColumnText(const QSqlRecord& record, const QString& column)
-{
-    return ColumnValue(record, column).toString().toStdWString();
-}
-
-// SQLite stores 64-bit integers; a value beyond the record's 32 bits reads as the nearest one
-// it can hold, so that it still compares the right way with a caller's version. A value that
-// is not a number reads as 0.
-int VersionFromValue(const QVariant& value)
-{
-    bool converted = false;
-    const qlonglong version = value.toLongLong(&converted);
-    if (!converted) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp<qlonglong>(version, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
-
-std::shared_ptr<IProjectComponent> ComponentFromRecord(const QSqlRecord& record)
-{
-    auto component = std::make_shared<IProjectComponent>();
-    component->Id = ColumnText(record, LocalLibraryLayout::IdColumn());
-    component->Version = VersionFromValue(ColumnValue(record, LocalLibraryLayout::VersionColumn()));
-    component->Name = ColumnText(record, LocalLibraryLayout::NameColumn());
-    component->PublicCompId = ColumnText(record, LocalLibraryLayout::PublicCompIdColumn());
-    component->CategoryCode = ColumnText(record, LocalLibraryLayout::CategoryCodeColumn());
-    return component;
-}
-
 template<typename Result>
 Result Fail(std::wstring& errorMessage, std::wstring message, Result result)
 {
@@ -213,7 +175,7 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
             return QSqlDatabase::database(connectionName, true);
         }
         QSqlDatabase database
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
         database.setDatabaseName(path);
         return database;
     } catch (const std::exception&) {
@@ -235,7 +197,7 @@ ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
         if (record.isEmpty()) {
             return nullptr;
         }
-        return ComponentFromRecord(record);
+        return ComponentRecord::FromRecord(record);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -259,13 +221,15 @@ std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
     constexpr std::int64_t failed = -1;
     try {
         const QString path = GetLastSyncTimeStampPath(std::move(libraryKey));
-        if (!QFile::exists(path)) {
+        // One QFileInfo answers both questions below from a single stat of the path.
+        const QFileInfo info(path);
+        if (!info.exists()) {
             return Fail(errorMessage, Messages::TimeStampFileMissing(path), failed);
         }
         // Opening a FIFO or a device would block the caller's thread, often the host's UI
         // thread, until some writer turns up: only a regular file is read.
         QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
             return Fail(errorMessage, Messages::FileNotOpened(path), failed);
         }
         const QByteArray content = file.readAll();

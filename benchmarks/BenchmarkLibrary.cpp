@@ -1,5 +1,7 @@
 #include "BenchmarkLibrary.h"
 
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,13 @@ void Execute(sqlite3* database, const char* sql)
     }
 }
 
+namespace layout = qorv::LocalLibraryLayout;
+
+QByteArray Sql(const QString& text)
+{
+    return text.toUtf8();
+}
+
 void FillDatabase(const QString& path, int components, bool indexed)
 {
     sqlite3* database = nullptr;
@@ -38,13 +47,19 @@ void FillDatabase(const QString& path, int components, bool indexed)
     }
     // Only the finished file counts; how safely it is written does not.
     Execute(database, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
+    const QString table = layout::ComponentTable();
     Execute(database,
-            "CREATE TABLE ComponentId (Id TEXT NOT NULL, Version INTEGER NOT NULL,"
-            " Name TEXT, PublicCompId TEXT, CategoryCode TEXT)");
+            Sql(QStringLiteral("CREATE TABLE %1 (%2 TEXT NOT NULL, %3 INTEGER NOT NULL,"
+                               " %4 TEXT, %5 TEXT, %6 TEXT)")
+                    .arg(table, layout::IdColumn(), layout::VersionColumn(), layout::NameColumn(),
+                         layout::PublicCompIdColumn(), layout::CategoryCodeColumn()))
+                .constData());
     Execute(database, "BEGIN");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(database, "INSERT INTO ComponentId VALUES (?, ?, ?, ?, ?)", -1, &insert,
-                       nullptr);
+    sqlite3_prepare_v2(
+        database,
+        Sql(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?)").arg(table)).constData(), -1,
+        &insert, nullptr);
     // Versions in rounds, so that the rows of one component lie far apart in the table.
     for (int version = 1; version <= kVersionsPerComponent; ++version) {
         for (int component = 0; component < components; ++component) {
@@ -67,7 +82,11 @@ void FillDatabase(const QString& path, int components, bool indexed)
     sqlite3_finalize(insert);
     Execute(database, "COMMIT");
     if (indexed) {
-        Execute(database, "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version)");
+        // The index a host creates.
+        Execute(database,
+                Sql(QStringLiteral("CREATE INDEX %1_%2_%3 ON %1 (%2, %3)")
+                        .arg(table, layout::IdColumn(), layout::VersionColumn()))
+                    .constData());
     }
     Execute(database, "PRAGMA journal_mode = DELETE");
     sqlite3_close(database);
@@ -96,15 +115,17 @@ BenchmarkLibrary MakeLibrary(const QString& appDataFolder, int components, bool 
                             .arg(components)
                             .arg(indexed ? QStringLiteral("indexed") : QStringLiteral("plain"));
     library.key = key.toStdWString();
-    const QString folder
-        = appDataFolder + QLatin1Char('/') + key + QStringLiteral("/ProductLibrary");
-    library.databasePath = folder + QStringLiteral("/ProductLibrary.db3");
-    library.timeStampPath = folder + QStringLiteral("/time.txt");
+    library.appDataFolder = appDataFolder;
+    library.databasePath
+        = layout::ComposeLocalPath(appDataFolder, library.key, layout::DatabaseRelativePath());
+    library.timeStampPath
+        = layout::ComposeLocalPath(appDataFolder, library.key, layout::TimeStampRelativePath());
     if (QFileInfo::exists(library.databasePath)) {
         return library;
     }
 
-    QDir().mkpath(folder);
+    QDir().mkpath(QFileInfo(library.databasePath).absolutePath());
+    QDir().mkpath(QFileInfo(library.timeStampPath).absolutePath());
     // Made under a temporary name: a run that stops half-way leaves no half library.
     const QString partial = library.databasePath + QStringLiteral(".partial");
     QFile::remove(partial);

@@ -12,6 +12,7 @@ struct BenchmarkLibrary
     int components = 0;
     bool indexed = false;
     std::wstring key; ///< the library key, e.g. "n1000-indexed"
+    QString appDataFolder;
     QString databasePath;
     QString timeStampPath;
 

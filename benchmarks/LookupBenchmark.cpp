@@ -1,16 +1,21 @@
-// Costs of the service against the raw SQLite work each answer needs, measured in one run.
+// The service against raw SQLite making the same calls and against one raw open, each case on
+// its own and in alternating pairs, on libraries of each size with and without the index; the
+// time stamp read against C stdio; resident memory over many lookups.
 //
 //   zemvo_benchmarks [--data-dir=DIR] [--sizes=1000,100000,1000000] [--memory-lookups=N]
 //                    [--profile-size=N] [--profile-lookups=N] [--steps-out=FILE]
 //                    [Google Benchmark flags]
 //
 // --profile-lookups runs that many lookups on the indexed library of --profile-size and
-// nothing else, for a profiler (callgrind, strace) to attribute the time. --steps-out times
-// the steps of the lookup on that library, the same way, and writes them as JSON.
+// nothing else, for a profiler (callgrind, strace) to attribute the time. With --steps-out it
+// instead runs that many turns of the step tables (LookupSteps.h) on that library and writes
+// them as JSON.
 
 #include "BenchmarkLibrary.h"
 #include "LookupSteps.h"
+#include "RawSteps.h"
 
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
@@ -24,10 +29,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -37,8 +43,8 @@ using zemvobench::BenchmarkLibrary;
 
 namespace {
 
-// The text of the service's lookup, so that both sides prepare the same statement.
-const char kLookupSql[] = "SELECT * FROM ComponentId WHERE Id = ? ORDER BY Version DESC LIMIT 1";
+using zemvobench::RawLookup;
+using zemvobench::RawTimeStampRead;
 
 const qorv::ZemvoLocalDbService* Service()
 {
@@ -72,115 +78,162 @@ void ServiceSyncable(benchmark::State& state, const BenchmarkLibrary& library)
     }
 }
 
-// What one row gives the caller: the five columns as they leave SQLite.
-struct RawRow
+// A raw lookup on the library, its inputs taken from the library's own layout.
+void PrepareRawLookup(RawLookup& lookup, const BenchmarkLibrary& library)
 {
-    std::string id;
-    int version = 0;
-    std::string name;
-    std::string publicCompId;
-    std::string categoryCode;
-};
-
-std::string ColumnText(sqlite3_stmt* statement, int column)
-{
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    lookup.path = QFile::encodeName(library.databasePath).toStdString();
+    lookup.sql = qorv::LocalLibraryLayout::NewestRowQuery().toStdString();
 }
 
-bool StepAndRead(sqlite3_stmt* statement, const QByteArray& id, RawRow& row)
+void RunRaw(benchmark::State& state, const BenchmarkLibrary& library,
+            void (*lookupWith)(RawLookup&))
 {
-    sqlite3_bind_text(statement, 1, id.constData(), static_cast<int>(id.size()), SQLITE_STATIC);
-    if (sqlite3_step(statement) != SQLITE_ROW) {
-        return false;
+    RawLookup lookup;
+    PrepareRawLookup(lookup, library);
+    long long i = 0;
+    for (auto _ : state) {
+        lookup.componentId = library.ComponentIdUtf8(i++).toStdString();
+        try {
+            lookupWith(lookup);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        benchmark::DoNotOptimize(lookup.row);
     }
-    row.id = ColumnText(statement, 0);
-    row.version = sqlite3_column_int(statement, 1);
-    row.name = ColumnText(statement, 2);
-    row.publicCompId = ColumnText(statement, 3);
-    row.categoryCode = ColumnText(statement, 4);
-    return true;
 }
 
-// One lookup's work with the C library alone: open, prepare, bind, step, read, finalize, close.
-bool RawLookup(const QByteArray& path, const QByteArray& id, RawRow& row)
+// The calls the service makes: open, close, open, prepare, bind, step, read, finalize, close.
+void RawSameCallsCase(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    sqlite3* database = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    const bool found = sqlite3_open_v2(path.constData(), &database,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            == SQLITE_OK
-        && sqlite3_prepare_v2(database, kLookupSql, -1, &statement, nullptr) == SQLITE_OK
-        && StepAndRead(statement, id, row);
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
-    return found;
+    RunRaw(state, library, zemvobench::RawSameCalls);
 }
 
+// The least one lookup needs: one open.
 void RawOpenQueryClose(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    const QByteArray path = QFile::encodeName(library.databasePath);
-    long long i = 0;
-    for (auto _ : state) {
-        RawRow row;
-        if (!RawLookup(path, library.ComponentIdUtf8(i++), row)) {
-            state.SkipWithError("component not found");
-            break;
-        }
-        benchmark::DoNotOptimize(row);
-    }
+    RunRaw(state, library, zemvobench::RawOneOpen);
 }
 
-// The service and the raw open-query-close taking turns, call by call: their ratio does not
-// drift with whatever else the machine is doing.
+double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The service, raw SQLite making the same calls and raw SQLite with one open take turns, call
+// by call, each first in turn: their ratios do not drift with whatever else the machine does.
 void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    const QByteArray path = QFile::encodeName(library.databasePath);
-    double serviceUs = 0;
-    double rawUs = 0;
+    RawLookup sameCalls;
+    RawLookup oneOpen;
+    PrepareRawLookup(sameCalls, library);
+    PrepareRawLookup(oneOpen, library);
+    std::array<double, 3> us {};
     long long i = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        auto component = Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i));
-        const auto between = std::chrono::steady_clock::now();
-        RawRow row;
-        const bool found = RawLookup(path, library.ComponentIdUtf8(i++), row);
-        const auto end = std::chrono::steady_clock::now();
-        if (!component || !found) {
+        const std::wstring id = library.ComponentId(i);
+        sameCalls.componentId = oneOpen.componentId = library.ComponentIdUtf8(i).toStdString();
+        bool found = true;
+        try {
+            for (int k = 0; k < 3; ++k) {
+                const int which = int((i + k) % 3);
+                const auto start = std::chrono::steady_clock::now();
+                if (which == 0) {
+                    found = Service()->GetComponentOfMaxVersion(library.key, id) != nullptr;
+                } else if (which == 1) {
+                    zemvobench::RawSameCalls(sameCalls);
+                } else {
+                    zemvobench::RawOneOpen(oneOpen);
+                }
+                us[std::size_t(which)] += MicrosecondsSince(start);
+            }
+        } catch (const std::exception&) {
+            found = false;
+        }
+        ++i;
+        if (!found) {
             state.SkipWithError("component not found");
             break;
         }
-        benchmark::DoNotOptimize(row);
-        serviceUs += std::chrono::duration<double, std::micro>(between - start).count();
-        rawUs += std::chrono::duration<double, std::micro>(end - between).count();
+        benchmark::DoNotOptimize(sameCalls.row);
+        benchmark::DoNotOptimize(oneOpen.row);
     }
-    state.counters["service_us"]
-        = benchmark::Counter(serviceUs, benchmark::Counter::kAvgIterations);
-    state.counters["raw_us"] = benchmark::Counter(rawUs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = rawUs > 0 ? serviceUs / rawUs : 0;
+    state.counters["service_us"] = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
+    state.counters["raw_same_calls_us"]
+        = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
+    state.counters["raw_one_open_us"]
+        = benchmark::Counter(us[2], benchmark::Counter::kAvgIterations);
+    state.counters["ratio_same_calls"] = us[1] > 0 ? us[0] / us[1] : 0;
+    state.counters["ratio_one_open"] = us[2] > 0 ? us[0] / us[2] : 0;
+}
+
+// Lookups on the smallest and the largest indexed library taking turns, by the service and by
+// raw SQLite making the same calls: how a lookup's time grows with the library, free of the
+// drift that separate runs have on a busy machine.
+void GrowthPairs(benchmark::State& state, const BenchmarkLibrary& small,
+                 const BenchmarkLibrary& large)
+{
+    std::array<RawLookup, 2> raw;
+    PrepareRawLookup(raw[0], small);
+    PrepareRawLookup(raw[1], large);
+    const std::array<const BenchmarkLibrary*, 2> libraries { &small, &large };
+    std::array<double, 4> us {}; // service small, service large, raw small, raw large
+    long long i = 0;
+    for (auto _ : state) {
+        bool found = true;
+        try {
+            for (int k = 0; k < 4; ++k) {
+                const int which = int((i + k) % 4);
+                const BenchmarkLibrary& library = *libraries[std::size_t(which % 2)];
+                const auto start = std::chrono::steady_clock::now();
+                if (which < 2) {
+                    found = Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i))
+                        && found;
+                } else {
+                    RawLookup& lookup = raw[std::size_t(which % 2)];
+                    lookup.componentId = library.ComponentIdUtf8(i).toStdString();
+                    zemvobench::RawSameCalls(lookup);
+                }
+                us[std::size_t(which)] += MicrosecondsSince(start);
+            }
+        } catch (const std::exception&) {
+            found = false;
+        }
+        ++i;
+        if (!found) {
+            state.SkipWithError("component not found");
+            break;
+        }
+    }
+    state.counters["service_small_us"]
+        = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
+    state.counters["service_large_us"]
+        = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
+    state.counters["growth_service"] = us[0] > 0 ? us[1] / us[0] : 0;
+    state.counters["growth_raw_same_calls"] = us[2] > 0 ? us[3] / us[2] : 0;
 }
 
 // The floor: one connection and one prepared statement for all lookups.
 void RawPersistentStatement(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    sqlite3* database = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_open_v2(QFile::encodeName(library.databasePath).constData(), &database,
-                    SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_prepare_v2(database, kLookupSql, -1, &statement, nullptr);
+    RawLookup lookup;
+    PrepareRawLookup(lookup, library);
+    zemvobench::RawOpen(lookup);
+    zemvobench::RawPrepare(lookup);
     long long i = 0;
     for (auto _ : state) {
-        RawRow row;
-        const bool found = StepAndRead(statement, library.ComponentIdUtf8(i++), row);
-        sqlite3_reset(statement);
-        if (!found) {
-            state.SkipWithError("component not found");
+        lookup.componentId = library.ComponentIdUtf8(i++).toStdString();
+        try {
+            zemvobench::RawBindAndStep(lookup);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
             break;
         }
-        benchmark::DoNotOptimize(row);
+        zemvobench::RawReadColumns(lookup);
+        sqlite3_reset(lookup.statement);
+        benchmark::DoNotOptimize(lookup.row);
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
 }
 
 void ServiceTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
@@ -191,28 +244,62 @@ void ServiceTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
     }
 }
 
-// The same file read and parsed by hand: the first line as a base-10 integer.
+void PrepareRawTimeStamp(RawTimeStampRead& read, const BenchmarkLibrary& library)
+{
+    read.appDataFolder = QFile::encodeName(library.appDataFolder).toStdString();
+    read.key = QFile::encodeName(QString::fromStdWString(library.key)).toStdString();
+    read.relativePath
+        = QFile::encodeName(qorv::LocalLibraryLayout::TimeStampRelativePath()).toStdString();
+}
+
+// The same file read and parsed with C stdio: the first line as a base-10 integer.
 void RawTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    const QByteArray path = QFile::encodeName(library.timeStampPath);
+    RawTimeStampRead read;
+    PrepareRawTimeStamp(read, library);
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.constData(), "rb");
-        if (!file) {
-            state.SkipWithError("no time stamp file");
+        try {
+            zemvobench::RawReadTimeStamp(read);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
             break;
         }
-        std::string content;
-        char buffer[4096];
-        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-            content.append(buffer, read);
-        }
-        std::fclose(file);
-        const std::string firstLine = content.substr(0, content.find("\r\n"));
-        char* end = nullptr;
-        const long long value = std::strtoll(firstLine.c_str(), &end, 10);
-        benchmark::DoNotOptimize(value);
-        benchmark::DoNotOptimize(end);
+        benchmark::DoNotOptimize(read.value);
     }
+}
+
+// The two time stamp reads taking turns, as the lookups do.
+void TimeStampAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
+{
+    RawTimeStampRead read;
+    PrepareRawTimeStamp(read, library);
+    std::wstring message;
+    std::array<double, 2> us {};
+    long long i = 0;
+    for (auto _ : state) {
+        long long fromService = 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((i + k) % 2 == 0) {
+                fromService = Service()->GetLastSyncTimeStamp(library.key, message);
+            } else {
+                try {
+                    zemvobench::RawReadTimeStamp(read);
+                } catch (const std::exception&) {
+                    read.value = -2;
+                }
+            }
+            us[std::size_t((i + k) % 2)] += MicrosecondsSince(start);
+        }
+        ++i;
+        if (fromService != read.value) {
+            state.SkipWithError("the service and stdio read different time stamps");
+            break;
+        }
+    }
+    state.counters["service_us"] = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
+    state.counters["raw_us"] = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = us[1] > 0 ? us[0] / us[1] : 0;
 }
 
 class NoopCommand : public norq::ICommand
@@ -324,6 +411,7 @@ void RegisterLibraryCases(const BenchmarkLibrary& library)
           };
     add("GetComponentOfMaxVersion", ServiceLookup);
     add("IsComponentSyncable", ServiceSyncable);
+    add("RawSameCalls", RawSameCallsCase);
     add("RawOpenQueryClose", RawOpenQueryClose);
     add("RawPersistentStatement", RawPersistentStatement);
     add("ServiceAgainstRaw", ServiceAgainstRaw);
@@ -367,9 +455,20 @@ int main(int argc, char** argv)
     }
     const BenchmarkLibrary smallest
         = zemvobench::MakeLibrary(options.dataFolder, options.sizes.front(), true);
+    if (options.sizes.size() > 1) {
+        const BenchmarkLibrary largest
+            = zemvobench::MakeLibrary(options.dataFolder, options.sizes.back(), true);
+        benchmark::RegisterBenchmark(("GrowthPairs/" + std::to_string(smallest.components) + "/"
+                                      + std::to_string(largest.components))
+                                         .c_str(),
+                                     GrowthPairs, smallest, largest)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark("GetLastSyncTimeStamp", ServiceTimeStamp, smallest)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RawReadTimeStamp", RawTimeStamp, smallest)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("TimeStampAgainstRaw", TimeStampAgainstRaw, smallest)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SyncComponent", ServiceSyncComponent)
         ->Unit(benchmark::kMicrosecond);

@@ -1,25 +1,23 @@
 #include "LookupSteps.h"
 
+#include "QtSteps.h"
+#include "RawSteps.h"
+
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
-#include <ZemvoLocalDbService/QtCompat.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
-#include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <memory>
-#include <optional>
+#include <numeric>
 #include <stdexcept>
-#include <utility>
+#include <string>
+#include <vector>
 
 namespace zemvobench {
 
@@ -28,91 +26,191 @@ namespace {
 namespace layout = qorv::LocalLibraryLayout;
 using Clock = std::chrono::steady_clock;
 
-const std::array<const char*, 10> kSteps = {
-    "compose the path, QFile::exists",    "QSqlDatabase::database(key, true): opens",
-    "open(): closes and opens again",     "QSqlQuery::prepare",
-    "bind and exec (first step)",         "QSqlQueryModel::setQuery, rowCount",
-    "QSqlQueryModel::record(0)",          "fill the component record",
-    "destroy model and query (finalize)", "close",
+// Each turn's time of each step: under a shared machine's load the mean is at the mercy of a
+// few long waits, so the report gives medians.
+template<std::size_t Count> struct Totals
+{
+    std::array<std::vector<double>, Count> qt;
+    std::array<std::vector<double>, Count> raw;
+    std::vector<double> service;
 };
 
-class StepClock
+// Runs the steps in order, adding each one's time to its samples.
+template<typename State, typename Entries, typename Array>
+void RunTimed(State& state, const Entries& steps, Array& samples)
 {
-public:
-    explicit StepClock(std::array<double, kSteps.size()>& totals)
-        : m_totals(totals)
-        , m_last(Clock::now())
-    { }
-    void Done(std::size_t step)
-    {
+    Clock::time_point last = Clock::now();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].run) {
+            steps[i].run(state);
+        }
         const Clock::time_point now = Clock::now();
-        m_totals[step] += std::chrono::duration<double, std::micro>(now - m_last).count();
-        m_last = now;
+        samples[i].push_back(std::chrono::duration<double, std::micro>(now - last).count());
+        last = now;
     }
-
-private:
-    std::array<double, kSteps.size()>& m_totals;
-    Clock::time_point m_last;
-};
-
-std::wstring Text(const QSqlRecord& record, const QString& column)
-{
-    return record.value(record.indexOf(column)).toString().toStdWString();
 }
 
-void ReplayLookup(const QString& appDataFolder, const std::wstring& key,
-                  const std::wstring& componentId, std::array<double, kSteps.size()>& totals)
+double Median(std::vector<double> values)
 {
-    StepClock clock(totals);
-    const QString path
-        = layout::ComposeLocalPath(appDataFolder, key, layout::DatabaseRelativePath());
-    if (!QFile::exists(path)) {
-        throw std::runtime_error("no database");
+    if (values.empty()) {
+        return 0;
     }
-    clock.Done(0);
-    const QString name = QString::fromStdWString(key);
-    QSqlDatabase database;
-    if (QSqlDatabase::contains(name)) {
-        database = QSqlDatabase::database(name, true);
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double Mean(const std::vector<double>& values)
+{
+    return values.empty()
+        ? 0
+        : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    return QString::fromStdString(utf8).toStdWString();
+}
+
+void CheckSame(const qorv::IProjectComponent& a, const qorv::IProjectComponent& b)
+{
+    if (a.Id != b.Id || a.Version != b.Version || a.Name != b.Name
+        || a.PublicCompId != b.PublicCompId || a.CategoryCode != b.CategoryCode) {
+        throw std::runtime_error("the replay and the service give different records");
+    }
+}
+
+void CheckSame(const qorv::IProjectComponent& a, const RawRow& raw)
+{
+    if (a.Id != Wide(raw.id) || a.Version != raw.version || a.Name != Wide(raw.name)
+        || a.PublicCompId != Wide(raw.publicCompId) || a.CategoryCode != Wide(raw.categoryCode)) {
+        throw std::runtime_error("the service and raw SQLite give different records");
+    }
+}
+
+struct Turn
+{
+    const BenchmarkLibrary& library;
+    QtLookup qt;
+    RawLookup raw;
+    QtTimeStampRead qtTimeStamp;
+    RawTimeStampRead rawTimeStamp;
+};
+
+// One lookup each by the replay, the service and raw SQLite; the order turns with i, so that
+// none of them always finds the caches as another left them.
+void LookupTurn(Turn& turn, long long i, Totals<kLookupStepCount>& totals)
+{
+    turn.qt.componentId = turn.library.ComponentId(i);
+    turn.raw.componentId = turn.library.ComponentIdUtf8(i).toStdString();
+    std::shared_ptr<qorv::IProjectComponent> fromService;
+    const auto service = [&] {
+        const Clock::time_point start = Clock::now();
+        fromService = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(
+            turn.library.key, turn.qt.componentId);
+        totals.service.push_back(Since(start));
+    };
+    if (i % 2 == 0) {
+        RunTimed(turn.qt, kQtLookupSteps, totals.qt);
+        service();
+        RunTimed(turn.raw, kRawLookupSteps, totals.raw);
     } else {
-        database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        database.setDatabaseName(path);
+        RunTimed(turn.raw, kRawLookupSteps, totals.raw);
+        service();
+        RunTimed(turn.qt, kQtLookupSteps, totals.qt);
     }
-    clock.Done(1);
-    if (!database.open()) {
-        throw std::runtime_error("database does not open");
-    }
-    clock.Done(2);
-    std::optional<QSqlQuery> query(std::in_place, database);
-    if (!query->prepare(layout::NewestRowQuery())) {
-        throw std::runtime_error("lookup does not prepare");
-    }
-    clock.Done(3);
-    query->addBindValue(QString::fromStdWString(componentId));
-    if (!query->exec()) {
-        throw std::runtime_error("lookup does not run");
-    }
-    clock.Done(4);
-    auto model = std::make_unique<QSqlQueryModel>();
-    qorv::QtCompat::SetModelQuery(*model, std::move(*query));
-    if (model->rowCount() <= 0) {
+    if (!fromService) {
         throw std::runtime_error("component not found");
     }
-    clock.Done(5);
-    const QSqlRecord record = model->record(0);
-    clock.Done(6);
-    auto component = std::make_shared<qorv::IProjectComponent>();
-    component->Id = Text(record, layout::IdColumn());
-    component->Version = record.value(record.indexOf(layout::VersionColumn())).toInt();
-    component->Name = Text(record, layout::NameColumn());
-    component->PublicCompId = Text(record, layout::PublicCompIdColumn());
-    component->CategoryCode = Text(record, layout::CategoryCodeColumn());
-    clock.Done(7);
-    model.reset();
-    query.reset();
-    clock.Done(8);
-    database.close();
-    clock.Done(9);
+    CheckSame(*turn.qt.component, *fromService);
+    CheckSame(*fromService, turn.raw.row);
+}
+
+void TimeStampTurn(Turn& turn, long long i, Totals<kTimeStampStepCount>& totals)
+{
+    long long fromService = 0;
+    const auto service = [&] {
+        std::wstring message;
+        const Clock::time_point start = Clock::now();
+        fromService
+            = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(turn.library.key, message);
+        totals.service.push_back(Since(start));
+    };
+    if (i % 2 == 0) {
+        RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt);
+        service();
+        RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw);
+    } else {
+        RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw);
+        service();
+        RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt);
+    }
+    if (fromService != turn.qtTimeStamp.value || fromService != turn.rawTimeStamp.value) {
+        throw std::runtime_error("the replay, the service and stdio read different time stamps");
+    }
+}
+
+} // namespace
+
+// Named, out of line and outside the anonymous namespace: the profile collects in them alone.
+ZEMVO_BENCH_STEP void MeasureLookupTurns(Turn& turn, long long turns,
+                                         Totals<kLookupStepCount>& totals);
+ZEMVO_BENCH_STEP void MeasureTimeStampTurns(Turn& turn, long long turns,
+                                            Totals<kTimeStampStepCount>& totals);
+
+void MeasureLookupTurns(Turn& turn, long long turns, Totals<kLookupStepCount>& totals)
+{
+    for (long long i = 0; i < turns; ++i) {
+        LookupTurn(turn, i, totals);
+    }
+}
+
+void MeasureTimeStampTurns(Turn& turn, long long turns, Totals<kTimeStampStepCount>& totals)
+{
+    for (long long i = 0; i < turns; ++i) {
+        TimeStampTurn(turn, i, totals);
+    }
+}
+
+namespace {
+
+template<typename QtEntries, typename RawEntries, std::size_t Count>
+QJsonObject StepsJson(const QtEntries& qtSteps, const RawEntries& rawSteps,
+                      const Totals<Count>& totals, long long turns)
+{
+    QJsonArray steps;
+    double qtSum = 0;
+    double rawSum = 0;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const double qtUs = Median(totals.qt[i]);
+        const double rawUs = rawSteps[i].run ? Median(totals.raw[i]) : 0.0;
+        qtSum += qtUs;
+        rawSum += rawUs;
+        steps.append(QJsonObject {
+            { QStringLiteral("step"), QString::fromLatin1(qtSteps[i].label) },
+            { QStringLiteral("function"), QString::fromLatin1(qtSteps[i].function) },
+            { QStringLiteral("us"), qtUs },
+            { QStringLiteral("mean_us"), Mean(totals.qt[i]) },
+            { QStringLiteral("raw_step"), QString::fromLatin1(rawSteps[i].label) },
+            { QStringLiteral("raw_function"),
+              rawSteps[i].function ? QString::fromLatin1(rawSteps[i].function) : QString() },
+            { QStringLiteral("raw_us"), rawUs },
+            { QStringLiteral("raw_mean_us"), rawSteps[i].run ? Mean(totals.raw[i]) : 0.0 },
+        });
+    }
+    return QJsonObject {
+        { QStringLiteral("turns"), double(turns) },
+        { QStringLiteral("service_us"), Median(totals.service) },
+        { QStringLiteral("service_mean_us"), Mean(totals.service) },
+        { QStringLiteral("replay_us"), qtSum },
+        { QStringLiteral("raw_us"), rawSum },
+        { QStringLiteral("steps"), steps },
+    };
 }
 
 } // namespace
@@ -120,30 +218,48 @@ void ReplayLookup(const QString& appDataFolder, const std::wstring& key,
 void WriteLookupSteps(const BenchmarkLibrary& library, const QString& appDataFolder,
                       long long lookups, const QString& outputPath)
 {
-    // The replay takes the service's own connection for the key, as the service does, and
-    // alternates with the service's lookups, so both meet the same state.
-    std::array<double, kSteps.size()> totals {};
-    auto* const service = qorv::ZemvoLocalDbService::Get();
-    double serviceTotal = 0;
-    for (long long i = 0; i < lookups; ++i) {
-        ReplayLookup(appDataFolder, library.key, library.ComponentId(i), totals);
-        const Clock::time_point start = Clock::now();
-        if (!service->GetComponentOfMaxVersion(library.key, library.ComponentId(i))) {
-            throw std::runtime_error("component not found");
-        }
-        serviceTotal += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    }
+    Turn turn { library, {}, {}, {}, {} };
+    turn.qt.appDataFolder = appDataFolder;
+    turn.qt.key = library.key;
+    const QByteArray folder = QFile::encodeName(appDataFolder);
+    const QByteArray key = QFile::encodeName(QString::fromStdWString(library.key));
+    turn.raw.appDataFolder = folder.toStdString();
+    turn.raw.key = key.toStdString();
+    turn.raw.relativePath = QFile::encodeName(layout::DatabaseRelativePath()).toStdString();
+    turn.raw.sql = layout::NewestRowQuery().toStdString();
+    turn.qtTimeStamp.appDataFolder = appDataFolder;
+    turn.qtTimeStamp.key = library.key;
+    turn.rawTimeStamp.appDataFolder = turn.raw.appDataFolder;
+    turn.rawTimeStamp.key = turn.raw.key;
+    turn.rawTimeStamp.relativePath
+        = QFile::encodeName(layout::TimeStampRelativePath()).toStdString();
 
-    QJsonArray steps;
-    for (std::size_t step = 0; step < kSteps.size(); ++step) {
-        steps.append(QJsonObject { { QStringLiteral("step"), QString::fromLatin1(kSteps[step]) },
-                                   { QStringLiteral("us"), totals[step] / double(lookups) } });
+    // The first turns load the driver and fill the file system's caches; they are not counted.
+    constexpr long long warmUp = 20;
+    Totals<kLookupStepCount> lookupTotals;
+    for (long long i = 0; i < warmUp; ++i) {
+        LookupTurn(turn, i, lookupTotals);
     }
-    const QJsonObject result {
+    lookupTotals = {};
+    MeasureLookupTurns(turn, lookups, lookupTotals);
+
+    Totals<kTimeStampStepCount> timeStampTotals;
+    for (long long i = 0; i < warmUp; ++i) {
+        TimeStampTurn(turn, i, timeStampTotals);
+    }
+    timeStampTotals = {};
+    MeasureTimeStampTurns(turn, lookups, timeStampTotals);
+
+    QJsonObject result {
         { QStringLiteral("components"), library.components },
-        { QStringLiteral("lookups"), double(lookups) },
-        { QStringLiteral("service_us"), serviceTotal / double(lookups) },
-        { QStringLiteral("steps"), steps },
+        // For the cold-start runs, which look up one of its components in the same library.
+        { QStringLiteral("key"), QString::fromStdWString(library.key) },
+        { QStringLiteral("middle_component"),
+          QString::fromUtf8(library.ComponentIdUtf8(library.components / 2)) },
+        { QStringLiteral("lookup"),
+          StepsJson(kQtLookupSteps, kRawLookupSteps, lookupTotals, lookups) },
+        { QStringLiteral("time_stamp"),
+          StepsJson(kQtTimeStampSteps, kRawTimeStampSteps, timeStampTotals, lookups) },
     };
     QFile out(outputPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -6,8 +6,13 @@
 
 namespace zemvobench {
 
-/// Replays the service's lookup with the same Qt calls, one step at a time, timing each, and
-/// times the service itself in the same run. Writes the figures as JSON to the file.
+/// Times each step of the service's lookup and of its time stamp read, replayed with the same
+/// Qt calls, and each step of their raw counterparts, taking turns with the service itself in
+/// the same run. Checks on every turn that all three give the same record and time stamp.
+/// Writes the figures as JSON to the file.
+///
+/// The measured turns run inside MeasureLookupTurns and MeasureTimeStampTurns, after a few
+/// turns to warm up, so that callgrind can count them alone (--toggle-collect).
 void WriteLookupSteps(const BenchmarkLibrary& library, const QString& appDataFolder,
                       long long lookups, const QString& outputPath);
 

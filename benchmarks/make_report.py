@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
-"""Writes docs/performance.md and docs/lookup-time.png from the benchmark program's output.
+"""Writes performance.md and lookup-time.png from the raw output of scripts/benchmark-report.
 
-    make_report.py RESULTS.json STEPS.json OUTPUT_FOLDER [CALLGRIND.txt]
+    make_report.py RAW_FOLDER OUTPUT_FOLDER PROFILED_TURNS
 
-RESULTS.json: Google Benchmark's JSON (with repetitions; medians are used).
-STEPS.json:   the program's --steps-out file.
-CALLGRIND.txt: callgrind_annotate --inclusive=yes of the program's --profile-lookups mode.
-The chart is drawn by gnuplot.
+RAW_FOLDER holds benchmark-results.json (Google Benchmark, with repetitions: medians are
+used), lookup-steps.json (the step tables), lookup-steps-callgrind.txt (callgrind_annotate
+--inclusive=yes of the step tables' measured turns, PROFILED_TURNS of them), cold-start.json
+(cold_start.py) and cold-{service,qt-steps,raw-steps}-callgrind.txt (the first lookup of a
+fresh process). The chart is drawn by gnuplot.
 """
 
 import json
 import os
+import statistics
 import subprocess
 import sys
 
 
 def medians(results):
     """Median real time per call in microseconds, and the counters, by benchmark name."""
-    times, counters = {}, {}
-    plain = {}
+    times, counters, plain = {}, {}, {}
     for entry in results["benchmarks"]:
         name = entry["run_name"]
         unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[entry.get("time_unit", "ns")]
@@ -30,46 +31,38 @@ def medians(results):
             counters.setdefault(name, entry)
     for name, values in plain.items():
         if name not in times:
-            values.sort()
-            times[name] = values[len(values) // 2]
+            times[name] = statistics.median(values)
     return times, counters
 
 
-# What the instruction profile reports, by the function that stands for each step.
-PROFILE_STEPS = [
-    ("QFile::exists", "QFileInfo::exists(QString const&)"),
-    ("QSqlDatabase::database(key, true), with its open", "QSqlDatabase::database(QString const&, bool)"),
-    ("both opens: QSqlDatabase::open", "QSqlDatabase::open()"),
-    ("  of which sqlite3_open_v2", "sqlite3_open_v2"),
-    ("every close: sqlite3_close", "sqlite3_close"),
-    ("QSqlQuery::prepare (SQLite parses the schema)", "QSqlQuery::prepare(QString const&)"),
-    ("QSqlQuery::exec (bind, first step)", "QSqlQuery::exec()"),
-    ("sqlite3_step, all calls", "sqlite3_step"),
-    ("QSqlQueryModel::setQuery", "QSqlQueryModel::setQuery"),
-    ("QSqlQueryModel::record", "QSqlQueryModel::record(int) const"),
-]
-
-
 def read_profile(path):
-    """Inclusive instruction counts by function, and the service's total."""
-    costs, total = {}, None
+    """Inclusive instruction counts by function name (with its parameters), from
+    callgrind_annotate --inclusive=yes."""
+    costs = {}
+    if not os.path.exists(path):
+        return costs
     with open(path) as f:
         for line in f:
             parts = line.split(None, 2)
             if len(parts) < 3 or not parts[0].replace(",", "").isdigit():
                 continue
             count = int(parts[0].replace(",", ""))
-            symbol = parts[2].split(":", 1)[-1] if ":" in parts[2] else parts[2]
+            symbol = parts[2]
+            symbol = symbol.split(":", 1)[1] if ":" in symbol.split("(", 1)[0] else symbol
             symbol = symbol.rsplit(" [", 1)[0].strip()
-            if "ZemvoLocalDbService::GetComponentOfMaxVersion" in symbol:
-                total = count
-            for _, function in PROFILE_STEPS:
-                if symbol.startswith(function) and function not in costs:
-                    costs[function] = count
-    return costs, total
+            costs[symbol] = max(count, costs.get(symbol, 0))
+    return costs
+
+
+def cost(costs, function):
+    """The count of the function whose name (before its parameters) is the one given."""
+    found = [c for symbol, c in costs.items() if symbol.split("(", 1)[0] == function]
+    return max(found) if found else None
 
 
 def fmt(us):
+    if us is None:
+        return "–"
     if us >= 1000:
         return f"{us / 1000:.2f} ms"
     if us >= 10:
@@ -77,156 +70,342 @@ def fmt(us):
     return f"{us:.2f} µs"
 
 
+def fmt_count(count):
+    return "–" if count is None else f"{count:,.0f}"
+
+
 def ratio(a, b):
     return f"{a / b:.2f}" if a and b else "–"
 
 
-def main():
-    results_path, steps_path, out_folder = sys.argv[1:4]
-    profile_path = sys.argv[4] if len(sys.argv) > 4 else None
-    with open(results_path) as f:
-        results = json.load(f)
-    with open(steps_path) as f:
-        steps = json.load(f)
-    times, counters = medians(results)
+def met(ok):
+    return "met" if ok else "**not met**"
 
-    sizes = sorted({int(name.split("/")[1]) for name in times if name.startswith("GetComponentOfMaxVersion/")})
+
+INDEX = {"indexed": "(Id, Version)", "plain": "none"}
+
+
+def main():
+    raw, out_folder, profiled_turns = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    with open(os.path.join(raw, "benchmark-results.json")) as f:
+        results = json.load(f)
+    with open(os.path.join(raw, "lookup-steps.json")) as f:
+        steps = json.load(f)
+    with open(os.path.join(raw, "cold-start.json")) as f:
+        cold = json.load(f)
+    profile = read_profile(os.path.join(raw, "lookup-steps-callgrind.txt"))
+    cold_profiles = {name: read_profile(os.path.join(raw, f"cold-{name}-callgrind.txt"))
+                     for name in ("service", "qt-steps", "raw-steps")}
+    times, counters = medians(results)
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                           "performance-notes.md")) as f:
+        notes = f.read().rstrip()
+
+    per_turn = lambda function: (None if cost(profile, function) is None
+                                 else cost(profile, function) / profiled_turns)
+    sizes = sorted({int(name.split("/")[1]) for name in times
+                    if name.startswith("GetComponentOfMaxVersion/")})
+    target_n = 100000 if 100000 in sizes else sizes[len(sizes) // 2]
+    pair = lambda n, index="indexed": counters.get(f"ServiceAgainstRaw/{n}/{index}", {})
+    lookup = steps["lookup"]
+    stamp = steps["time_stamp"]
+
+    # Instructions per lookup, from the profile of the step tables' turns.
+    service_instr = per_turn("qorv::ZemvoLocalDbService::GetComponentOfMaxVersion")
+    replay_instr = [per_turn(s["function"]) for s in lookup["steps"]]
+    raw_instr = [per_turn(s["raw_function"]) if s["raw_function"] else 0
+                 for s in lookup["steps"]]
+    have_profile = service_instr is not None and None not in replay_instr + raw_instr
+    # The headline's raw side is SQLite's calls; the file check is the first row.
+    raw_same_calls_instr = sum(raw_instr[1:]) if have_profile else None
+
     context = results["context"]
     lines = []
     w = lines.append
     w("# Performance")
     w("")
-    w("Generated by `scripts/benchmark-report` from `docs/benchmark-results.json` and")
-    w("`docs/lookup-steps.json`; do not edit by hand.")
+    w("Generated by `scripts/benchmark-report`; do not edit by hand. The script rebuilds the "
+      "programs, runs everything below again and rewrites this page and its chart; its raw "
+      "output (Google Benchmark's JSON, the step and cold-start figures, the callgrind "
+      "listings) stays in `build-bench/report`.")
     w("")
+    load = context.get("load_avg")
     w(f"Machine: {context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz, "
-      f"run on {context.get('date')}. Median of the repetitions, real time per call. "
+      f"run on {context.get('date')}"
+      + (f", load average {load[0]:.1f} at the start" if load else "") + ". "
       "Libraries of N components at three versions each (3 N rows), with the index a host "
-      "creates on (`Id`, `Version`) and without any index.")
+      "creates on (`Id`, `Version`) and without any index; their files are in the page cache.")
+    w("")
+    w("## How the figures were taken")
+    w("")
+    w("The machine is shared with other builds, so no figure here rests on one stretch of "
+      "time alone:")
+    w("")
+    w("- **Ratios from alternating pairs.** `ServiceAgainstRaw` makes, for each component, the "
+      "service's lookup, raw SQLite making the same calls and raw SQLite with one open, each "
+      "first in turn, and divides their summed times; the load of the moment weighs on all "
+      "three alike. The step tables and the time stamp pair take turns the same way. These "
+      "ratios are the ones the goals go by.")
+    w("- **Instructions from callgrind.** The step tables' turns run again under callgrind, "
+      f"{profiled_turns:,} of them, counting only those turns (not start-up, not warm-up); "
+      "instruction counts come out the same for the same build and input under any load. "
+      "They do not count time in the kernel (system calls, page faults).")
+    w("- **Medians.** Times per call are medians: of Google Benchmark's five repetitions, "
+      "and of every turn's time per step in the step tables.")
+    w("- **Fresh processes.** The cold first lookup is a new process each time, "
+      f"{len(cold['runs']['service'])} rounds of each kind taking turns; medians again.")
     w("")
 
-    target_n = 100000 if 100000 in sizes else sizes[len(sizes) // 2]
-    paired_target = counters.get(f"ServiceAgainstRaw/{target_n}/indexed", {}).get("ratio")
+    # Goals.
+    ratio_same = pair(target_n).get("ratio_same_calls")
+    ratio_one = pair(target_n).get("ratio_one_open")
     growth = None
     if len(sizes) > 1:
         first = times.get(f"GetComponentOfMaxVersion/{sizes[0]}/indexed")
         last = times.get(f"GetComponentOfMaxVersion/{sizes[-1]}/indexed")
         growth = last / first if first and last else None
-    w("## Targets")
+    memory = next((c for name, c in counters.items() if name.startswith("MemoryOverLookups")),
+                  None)
+    checkpoints = []
+    if memory:
+        checkpoints = sorted((int(k.rsplit("_", 1)[1]), v) for k, v in memory.items()
+                             if k.startswith("rss_kb_after_"))
+    runs = cold["runs"]
+    med = lambda kind, field: statistics.median(r[field] for r in runs[kind])
+    w("## Goals")
     w("")
-    w("| target | measured | |")
-    w("|---|---:|---|")
-    if paired_target:
-        w(f"| `GetComponentOfMaxVersion` at most 1.5 times the raw open-query-close, indexed, "
-          f"N = {target_n:,} | {paired_target:.2f} | {'met' if paired_target <= 1.5 else 'not met: see where the time goes'} |")
-    if growth:
-        w(f"| its time at N = {sizes[-1]:,} at most 1.3 times its time at N = {sizes[0]:,}, indexed "
-          f"| {growth:.2f} | {'met' if growth <= 1.3 else 'not met'} |")
+    w("| goal | measured | |")
+    w("|---|---|---|")
+    if ratio_same:
+        instr_note = (f"; {service_instr / raw_same_calls_instr:.2f} in instructions"
+                      if have_profile else "")
+        w(f"| `GetComponentOfMaxVersion` at most 1.30 times raw SQLite making the same calls, "
+          f"N = {target_n:,}, indexed | **{ratio_same:.2f}** (alternating pairs{instr_note}); "
+          f"{ratio_one:.2f} against one raw open | {met(ratio_same <= 1.30)} |")
+    growth_pair = counters.get(f"GrowthPairs/{sizes[0]}/{sizes[-1]}", {})
+    if growth_pair.get("growth_service"):
+        paired_growth = growth_pair["growth_service"]
+        w(f"| its time at N = {sizes[-1]:,} at most 1.3 times its time at N = {sizes[0]:,}, "
+          f"indexed | **{paired_growth:.2f}** (alternating pairs; raw SQLite making the same "
+          f"calls {growth_pair['growth_raw_same_calls']:.2f})"
+          + (f"; {growth:.2f} from separate runs" if growth else "")
+          + f" | {met(paired_growth <= 1.3)} |")
+    if len(checkpoints) > 1:
+        first_kb, last_kb = checkpoints[0][1], checkpoints[-1][1]
+        w(f"| resident memory flat over {checkpoints[-1][0]:,} lookups on one key (at most "
+          f"1 MiB more after the last than after the first {checkpoints[0][0]:,}) | "
+          f"{first_kb / 1024:.1f} MiB → {last_kb / 1024:.1f} MiB | "
+          f"{met(last_kb - first_kb <= 1024)} |")
+    w(f"| the cold first lookup measured against raw SQLite's, and explained | "
+      f"{fmt(med('service', 'first_us'))} against {fmt(med('raw_steps', 'first_us'))} "
+      f"(see [below](#the-first-lookup-of-a-fresh-process)) | measured |")
     w("")
 
     w("## Lookup against raw SQLite")
     w("")
-    w("`RawOpenQueryClose` is one lookup's work with the sqlite3 C library alone (open, prepare, "
-      "bind, step, read the five columns, finalize, close); `RawPersistentStatement` reuses one "
-      "connection and one prepared statement (the floor).")
+    w("- `RawSameCalls`: the sqlite3 C library making the calls the service's lookup makes: "
+      "open, close, open, prepare, bind, step, read the five columns, finalize, close. The "
+      "lookup must make them: `QSqlDatabase::database(key, true)` opens the key's connection "
+      "and `open()`, which Qt's SQLite driver carries out by closing it and opening it again, "
+      "opens it a second time. This is the baseline of the goal.")
+    w("- `RawOpenQueryClose`: the same with one open, the least one lookup can do.")
+    w("- `RawPersistentStatement`: one connection and one prepared statement for all lookups.")
+    w("- The raw cases open with `SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE` and the same "
+      "query text, taken from the library's own definition.")
     w("")
-    w("`ServiceAgainstRaw` alternates the two, call by call, and gives the ratio of their times "
-      "within the same iterations; it does not drift with the load of the machine, so it is the "
-      "ratio to go by.")
-    w("")
-    w("| N | index | GetComponentOfMaxVersion | IsComponentSyncable | RawOpenQueryClose | RawPersistentStatement | service ÷ open-query-close, taking turns | service ÷ open-query-close, separate runs | service ÷ floor |")
+    w("| N | index | GetComponentOfMaxVersion | IsComponentSyncable | RawSameCalls | "
+      "RawOpenQueryClose | RawPersistentStatement | ÷ same calls, pairs | ÷ one open, pairs |")
     w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
     for n in sizes:
         for index in ("indexed", "plain"):
-            s = times.get(f"GetComponentOfMaxVersion/{n}/{index}")
-            y = times.get(f"IsComponentSyncable/{n}/{index}")
-            r = times.get(f"RawOpenQueryClose/{n}/{index}")
-            p = times.get(f"RawPersistentStatement/{n}/{index}")
-            paired = counters.get(f"ServiceAgainstRaw/{n}/{index}", {}).get("ratio")
-            w(f"| {n:,} | {'(Id, Version)' if index == 'indexed' else 'none'} | {fmt(s)} | {fmt(y)} | "
-              f"{fmt(r)} | {fmt(p)} | {f'{paired:.2f}' if paired else '–'} | {ratio(s, r)} | {ratio(s, p)} |")
+            t = lambda case: times.get(f"{case}/{n}/{index}")
+            p = pair(n, index)
+            same = p.get("ratio_same_calls")
+            one = p.get("ratio_one_open")
+            w(f"| {n:,} | {INDEX[index]} | {fmt(t('GetComponentOfMaxVersion'))} | "
+              f"{fmt(t('IsComponentSyncable'))} | {fmt(t('RawSameCalls'))} | "
+              f"{fmt(t('RawOpenQueryClose'))} | {fmt(t('RawPersistentStatement'))} | "
+              f"{f'{same:.2f}' if same else '–'} | {f'{one:.2f}' if one else '–'} |")
     w("")
 
     w("## How the lookup's cost grows with the library")
     w("")
-    w("| case | index | " + " | ".join(f"N = {n:,}" for n in sizes) + f" | {sizes[-1]:,} ÷ {sizes[0]:,} |")
+    w("| case | index | " + " | ".join(f"N = {n:,}" for n in sizes)
+      + f" | {sizes[-1]:,} ÷ {sizes[0]:,} |")
     w("|---|---|" + "---:|" * (len(sizes) + 1))
-    for case in ("GetComponentOfMaxVersion", "RawOpenQueryClose", "RawPersistentStatement"):
+    cases = ("GetComponentOfMaxVersion", "RawSameCalls", "RawOpenQueryClose",
+             "RawPersistentStatement")
+    for case in cases:
         for index in ("indexed", "plain"):
             row = [times.get(f"{case}/{n}/{index}") for n in sizes]
-            w(f"| {case} | {'(Id, Version)' if index == 'indexed' else 'none'} | "
-              + " | ".join(fmt(t) for t in row) + f" | {ratio(row[-1], row[0])} |")
+            w(f"| {case} | {INDEX[index]} | " + " | ".join(fmt(t) for t in row)
+              + f" | {ratio(row[-1], row[0])} |")
+    if growth_pair.get("growth_service"):
+        middle = " | ".join("–" for _ in sizes[1:-1])
+        w(f"| GetComponentOfMaxVersion, `GrowthPairs` | (Id, Version) | "
+          f"{fmt(growth_pair['service_small_us'])} | " + (middle + " | " if middle else "")
+          + f"{fmt(growth_pair['service_large_us'])} | {growth_pair['growth_service']:.2f} |")
+    w("")
+    w("The times of this table and of the chart come from separate runs, so the machine's load "
+      "moves them from one row to the next. `GrowthPairs` does not drift so: it alternates "
+      f"lookups on the indexed libraries of {sizes[0]:,} and {sizes[-1]:,} components, by the "
+      "service and by raw SQLite making the same calls, and the growth goal goes by it.")
     w("")
     w("![time per lookup against N](lookup-time.png)")
     w("")
 
-    w("## Time stamp and sync command")
+    w("## Where the lookup's time goes, step by step")
     w("")
-    ts, rts = times.get("GetLastSyncTimeStamp"), times.get("RawReadTimeStamp")
-    w("| case | time per call | ratio |")
-    w("|---|---:|---:|")
-    w(f"| GetLastSyncTimeStamp | {fmt(ts)} | {ratio(ts, rts)} |")
-    w(f"| RawReadTimeStamp (C stdio read and strtoll) | {fmt(rts)} | 1.00 |")
-    w(f"| SyncComponent through norq::CommandManager | {fmt(times.get('SyncComponent'))} | |")
+    w(f"On the indexed library of {steps['components']:,} components. Each turn makes one "
+      "lookup three ways, each first in turn: the service's lookup replayed step by step with "
+      "the same Qt calls (`benchmarks/QtSteps.cpp`), the service itself, and raw SQLite's "
+      "counterpart of each step (`benchmarks/RawSteps.cpp`, the very functions "
+      "`RawSameCalls` runs). Every turn checks that the three give the same record. "
+      f"Times: medians over {int(lookup['turns']):,} turns. Instructions: per turn, over "
+      f"{profiled_turns:,} turns under callgrind.")
+    w("")
+    w("| step of the lookup | time | instructions | raw counterpart | time | instructions | "
+      "Qt's and ours over raw |")
+    w("|---|---:|---:|---|---:|---:|---:|")
+    for i, s in enumerate(lookup["steps"]):
+        qi = replay_instr[i]
+        ri = raw_instr[i] if s["raw_function"] else None
+        excess = (qi - (ri or 0)) if qi is not None else None
+        w(f"| {s['step']} | {fmt(s['us'])} | {fmt_count(qi)} | {s['raw_step']} | "
+          f"{fmt(s['raw_us']) if s['raw_function'] else '–'} | {fmt_count(ri)} | "
+          f"{fmt_count(excess)} |")
+    if have_profile:
+        replay_total = sum(replay_instr)
+        raw_total = sum(raw_instr)
+        w(f"| **all steps** | {fmt(lookup['replay_us'])} | {fmt_count(replay_total)} | "
+          f"**all raw steps** | {fmt(lookup['raw_us'])} | {fmt_count(raw_total)} | "
+          f"{fmt_count(replay_total - raw_total)} |")
+        w(f"| **the service's own lookup**, same turns | {fmt(lookup['service_us'])} | "
+          f"{fmt_count(service_instr)} | **without the file check** (`RawSameCalls`) | "
+          f"{fmt(lookup['raw_us'] - lookup['steps'][0]['raw_us'])} | "
+          f"{fmt_count(raw_same_calls_instr)} | |")
+        w("")
+        w(f"The replay and the service differ by "
+          f"{100 * (replay_total - service_instr) / service_instr:+.1f} % in instructions: the "
+          "replay makes the service's calls. In instructions the service takes "
+          f"{service_instr / raw_same_calls_instr:.2f} times `RawSameCalls`.")
     w("")
 
-    memory = next((c for name, c in counters.items() if name.startswith("MemoryOverLookups")), None)
-    if memory:
+    w("## Time stamp read, step by step")
+    w("")
+    pair_stamp = counters.get("TimeStampAgainstRaw", {})
+    stamp_service_instr = per_turn("qorv::ZemvoLocalDbService::GetLastSyncTimeStamp")
+    stamp_qt = [per_turn(s["function"]) for s in stamp["steps"]]
+    stamp_raw = [per_turn(s["raw_function"]) for s in stamp["steps"]]
+    w(f"`GetLastSyncTimeStamp` against C stdio and `strtoll` reading the same file: "
+      f"{pair_stamp.get('ratio', 0):.2f} times in alternating pairs "
+      f"({fmt(pair_stamp.get('service_us'))} against {fmt(pair_stamp.get('raw_us'))}); "
+      f"separately {fmt(times.get('GetLastSyncTimeStamp'))} against "
+      f"{fmt(times.get('RawReadTimeStamp'))}. By step, taking turns as the lookup's steps do "
+      f"({int(stamp['turns']):,} turns):")
+    w("")
+    w("| step of the read | time | instructions | raw counterpart | time | instructions |")
+    w("|---|---:|---:|---|---:|---:|")
+    for i, s in enumerate(stamp["steps"]):
+        w(f"| {s['step']} | {fmt(s['us'])} | {fmt_count(stamp_qt[i])} | {s['raw_step']} | "
+          f"{fmt(s['raw_us'])} | {fmt_count(stamp_raw[i])} |")
+    if None not in stamp_qt + stamp_raw and stamp_service_instr:
+        w(f"| **all steps** | {fmt(stamp['replay_us'])} | {fmt_count(sum(stamp_qt))} | "
+          f"**all raw steps** | {fmt(stamp['raw_us'])} | {fmt_count(sum(stamp_raw))} |")
+        w(f"| **the service's own read**, same turns | {fmt(stamp['service_us'])} | "
+          f"{fmt_count(stamp_service_instr)} | | | |")
+    w("")
+    w("Most of either side's time is the kernel's (`openat`, `statx` or `fstat`, `read`, "
+      "`close`), which callgrind does not count; the instructions show what Qt adds on top.")
+    w("")
+
+    w("## The first lookup of a fresh process")
+    w("")
+    w("A desktop host pays this once, at start-up or at its first lookup. "
+      "`zemvo_cold_lookup` (Qt and the service, not linked with the sqlite3 library: the "
+      "driver plugin brings it in, as in a host) and `zemvo_cold_raw` (the sqlite3 library "
+      "and Qt Core, loaded at process start) each make one lookup in a fresh process, then a "
+      f"second one, on the library of {steps['components']:,} components.")
+    w("")
+    w("| | first lookup | second lookup | whole process (start to exit) |")
+    w("|---|---:|---:|---:|")
+    w(f"| the service | {fmt(med('service', 'first_us'))} | {fmt(med('service', 'second_us'))} "
+      f"| {fmt(med('service', 'process_us'))} |")
+    w(f"| the service's steps replayed | {fmt(med('qt_steps', 'first_us'))} | "
+      f"{fmt(med('qt_steps', 'second_us'))} | {fmt(med('qt_steps', 'process_us'))} |")
+    w(f"| raw SQLite, the same calls and the file check | {fmt(med('raw_steps', 'first_us'))} | "
+      f"{fmt(med('raw_steps', 'second_us'))} | {fmt(med('raw_steps', 'process_us'))} |")
+    w(f"| the Qt program without a lookup | | | {fmt(med('qt_idle', 'process_us'))} |")
+    w(f"| the raw program without a lookup | | | {fmt(med('raw_idle', 'process_us'))} |")
+    w("")
+    qt_cold = cold_profiles["qt-steps"]
+    raw_cold = cold_profiles["raw-steps"]
+    service_cold = cost(cold_profiles["service"], "zemvobench::ColdFirstServiceLookup")
+    w("By step, first lookup (medians; instructions of the first lookup under callgrind):")
+    w("")
+    w("| step of the lookup | time | instructions | raw counterpart | time | instructions |")
+    w("|---|---:|---:|---|---:|---:|")
+    qt_runs, raw_runs = runs["qt_steps"], runs["raw_steps"]
+    for i, s in enumerate(lookup["steps"]):
+        qt_us = statistics.median(r["steps"][i]["first_us"] for r in qt_runs)
+        raw_us = statistics.median(r["steps"][i]["first_us"] for r in raw_runs)
+        label = s["step"]
+        if i == 1:
+            label = ("first lookup: `QSqlDatabase::addDatabase` (the key has no connection "
+                     "yet; loads the driver plugin)")
+        elif i == 2:
+            label = "`open()`: the first open"
+        w(f"| {label} | {fmt(qt_us)} | {fmt_count(cost(qt_cold, s['function']))} | "
+          f"{s['raw_step']} | {fmt(raw_us) if s['raw_function'] else '–'} | "
+          f"{fmt_count(cost(raw_cold, s['raw_function']) if s['raw_function'] else None)} |")
+    qt_total = cost(qt_cold, "zemvobench::ColdFirstReplay")
+    raw_total = cost(raw_cold, "zemvobench::ColdFirstRawLookup")
+    w(f"| **whole first lookup** | {fmt(med('qt_steps', 'first_us'))} | {fmt_count(qt_total)} "
+      f"| **whole first lookup** | {fmt(med('raw_steps', 'first_us'))} | "
+      f"{fmt_count(raw_total)} |")
+    w("")
+    if service_cold:
+        w(f"The service's own first lookup: {fmt_count(service_cold)} instructions, against "
+          f"{fmt_count(service_instr)} for a later one.")
+        w("")
+    parts = [
+        ("`QSqlDatabase::addDatabase`: finding and loading the driver plugin",
+         "QSqlDatabase::addDatabase"),
+        ("  of which `dlopen` of the plugin and of the sqlite3 library it links",
+         "dlopen@@GLIBC_2.34"),
+        ("    of which relocating their symbols", "_dl_relocate_object"),
+        ("  of which `QFactoryLoader` reading the plugin folders and the plugins' metadata",
+         "QFactoryLoader::update"),
+        ("Qt's first `QLocale` of the process, reached from the file checks",
+         "QLocale::QLocale"),
+        ("`sqlite3_initialize` (the library's one-time set-up)", "sqlite3_initialize"),
+        ("its one open, `sqlite3_open_v2` (the connection is made closed, so `open()` is the "
+         "first open)", "sqlite3_open_v2"),
+        ("the schema read in the prepare, `sqlite3InitOne` (every prepare after an open makes "
+         "one)", "sqlite3InitOne"),
+    ]
+    w("The parts of the service's first lookup, in instructions (inclusive):")
+    w("")
+    w("| part | instructions |")
+    w("|---|---:|")
+    for label, function in parts:
+        w(f"| {label} | {fmt_count(cost(cold_profiles['service'], function))} |")
+    w("")
+
+    if checkpoints:
         w("## Memory over many lookups on one key")
         w("")
-        checkpoints = sorted((int(k.rsplit("_", 1)[1]), v) for k, v in memory.items()
-                             if k.startswith("rss_kb_after_"))
         w("| lookups | resident memory |")
         w("|---:|---:|")
         for count, kb in checkpoints:
             w(f"| {count:,} | {kb / 1024:.1f} MiB |")
-        w(f"| peak over {int(memory['lookups']):,} lookups | {memory['peak_rss_kb'] / 1024:.1f} MiB |")
+        w(f"| the process's peak, the benchmark cases run before included | "
+          f"{memory['peak_rss_kb'] / 1024:.1f} MiB |")
         w("")
 
-    w("## Where the time of one lookup goes")
+    w(f"`SyncComponent` through `norq::CommandManager`: {fmt(times.get('SyncComponent'))} a call.")
     w("")
-    total = sum(step["us"] for step in steps["steps"])
-    w(f"The service's lookup replayed step by step with the same Qt calls, on the indexed library "
-      f"of {steps['components']:,} components, {int(steps['lookups']):,} lookups, alternating with "
-      f"the service's own (which took {fmt(steps['service_us'])} a call in the same run; the "
-      f"steps add up to {fmt(total)}).")
-    w("")
-    w("| step | time | share |")
-    w("|---|---:|---:|")
-    for step in steps["steps"]:
-        w(f"| {step['step']} | {fmt(step['us'])} | {100 * step['us'] / total:.0f} % |")
-    w("")
-    if profile_path:
-        costs, service_total = read_profile(profile_path)
-        if service_total:
-            w("In instructions, from callgrind over 2,000 lookups on the same library "
-              "(`docs/lookup-callgrind.txt`); inclusive counts, so the rows overlap:")
-            w("")
-            w("| part of the lookup | instructions per lookup | share |")
-            w("|---|---:|---:|")
-            for label, function in PROFILE_STEPS:
-                if function in costs:
-                    w(f"| {label} | {costs[function] / 2000:,.0f} | {100 * costs[function] / service_total:.0f} % |")
-            w(f"| the whole lookup | {service_total / 2000:,.0f} | 100 % |")
-            w("")
-
-    by_name = {step["step"]: step["us"] for step in steps["steps"]}
-    first_open = by_name.get("QSqlDatabase::database(key, true): opens", 0)
-    reopen = by_name.get("open(): closes and opens again", 0)
-    n_steps = steps["components"]
-    paired = counters.get(f"ServiceAgainstRaw/{n_steps}/indexed", {}).get("ratio")
-    if paired:
-        # The reopen step holds one close and one open; half of it is the extra close.
-        extra = first_open + reopen / 2
-        share = extra / total
-        w(f"The lookup opens the key's connection twice: `QSqlDatabase::database(key, true)` opens it, "
-          f"and `open()` closes that connection and opens it again. That extra open and close take "
-          f"about {fmt(extra)}, {100 * share:.0f} % of the lookup. At N = {n_steps:,} the service "
-          f"takes {paired:.2f} times the raw open-query-close (taking turns); without the extra pair "
-          f"it would take about {paired * (1 - share):.2f} times.")
-        w("")
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "performance-notes.md")) as f:
-        w(f.read().rstrip())
+    w(notes)
     w("")
 
     with open(os.path.join(out_folder, "performance.md"), "w") as f:
@@ -236,11 +415,15 @@ def main():
     with open(data_path, "w") as f:
         for n in sizes:
             row = [times.get(f"{case}/{n}/{index}", float("nan"))
-                   for index in ("indexed", "plain")
-                   for case in ("GetComponentOfMaxVersion", "RawOpenQueryClose", "RawPersistentStatement")]
+                   for index in ("indexed", "plain") for case in cases]
             f.write(f"{n} " + " ".join(f"{t:.3f}" for t in row) + "\n")
+    plots = []
+    for column, (index, case) in enumerate(((i, c) for i in ("indexed", "plain")
+                                            for c in cases), start=2):
+        title = f"{case}, {'indexed' if index == 'indexed' else 'no index'}"
+        plots.append(f'"{data_path}" using 1:{column} with linespoints title "{title}"')
     script = f"""
-set terminal pngcairo size 900,560 font ",10"
+set terminal pngcairo size 900,600 font ",10"
 set output "{os.path.join(out_folder, 'lookup-time.png')}"
 set title "Time per lookup against the number of components (3 versions each)"
 set xlabel "components N"
@@ -248,12 +431,7 @@ set ylabel "time per call (µs)"
 set logscale xy
 set grid
 set key left top
-plot "{data_path}" using 1:2 with linespoints title "GetComponentOfMaxVersion, indexed", \\
-     "" using 1:3 with linespoints title "raw open-query-close, indexed", \\
-     "" using 1:4 with linespoints title "raw persistent statement, indexed", \\
-     "" using 1:5 with linespoints title "GetComponentOfMaxVersion, no index", \\
-     "" using 1:6 with linespoints title "raw open-query-close, no index", \\
-     "" using 1:7 with linespoints title "raw persistent statement, no index"
+plot {", ".join(plots)}
 """
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     os.remove(data_path)

@@ -1,22 +1,45 @@
+// zemvo-localdb run as a process, as a support engineer runs it: the installed program when
+// CTest runs the tests (ZEMVO_LOCALDB_PROGRAM), the one in the build tree otherwise.
+
 #include "LocalLibraryFixture.h"
+#include "ReadOnlyFolder.h"
 #include "TestAppData.h"
+#include "WriterProcess.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using zemvotest::LocalLibraryFixture;
 
 namespace {
 
 const QString kSampleAppData = QStringLiteral(ZEMVO_SAMPLE_APPDATA);
+constexpr int kProgramTimeoutMs = 120000;
+
+QString ProgramPath()
+{
+    const QString installed = qEnvironmentVariable("ZEMVO_LOCALDB_PROGRAM");
+    return installed.isEmpty() ? QStringLiteral(ZEMVO_LOCALDB_PROGRAM) : installed;
+}
 
 struct ProgramRun
 {
@@ -32,19 +55,45 @@ struct ProgramRun
         EXPECT_TRUE(document.isObject()) << out.toStdString();
         return document.object();
     }
+    QString Out() const { return QString::fromUtf8(out); }
+    QString Err() const { return QString::fromUtf8(err); }
 };
 
-ProgramRun RunProgram(const QStringList& arguments)
+QProcessEnvironment ProgramEnvironment()
 {
-    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(ZEMVO_LOCALDB_PROGRAM), arguments);
-    EXPECT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    return ProgramRun { program.exitCode(), program.readAllStandardOutput(),
-                        program.readAllStandardError() };
+    environment.remove(QStringLiteral("QORV_LOCAL_APPDATA"));
+    return environment;
+}
+
+ProgramRun RunProgram(const QStringList& arguments,
+                      const QProcessEnvironment& environment = ProgramEnvironment(),
+                      const QString& program = ProgramPath())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(kProgramTimeoutMs);
+    EXPECT_TRUE(finished) << "zemvo-localdb hung: "
+                          << arguments.join(QLatin1Char(' ')).toStdString();
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return ProgramRun { process.exitCode(), process.readAllStandardOutput(),
+                        process.readAllStandardError() };
+}
+
+QStringList InAppData(const QStringList& arguments)
+{
+    return QStringList { QStringLiteral("--appdata"), zemvotest::AppDataFolder() } + arguments;
+}
+
+QString Key(const LocalLibraryFixture& library)
+{
+    return QString::fromStdWString(library.Key());
 }
 
 // An application-data folder with no library in it at all.
@@ -59,6 +108,9 @@ QStringList WithFolder(QStringList arguments, const QString& folder)
     arguments.replaceInStrings(QStringLiteral("@APPDATA@"), folder);
     return arguments;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Answers on the sample library
 
 struct JsonCase
 {
@@ -89,6 +141,16 @@ QJsonObject HandedOver(const QString& command, const QJsonObject& parameters)
                          { QStringLiteral("parameters"), parameters } };
 }
 
+QJsonObject Syncable(bool syncable, const char* reason, int localVersion = -1)
+{
+    QJsonObject json { { QStringLiteral("syncable"), syncable },
+                       { QStringLiteral("reason"), QString::fromUtf8(reason) } };
+    if (localVersion >= 0) {
+        json.insert(QStringLiteral("localVersion"), localVersion);
+    }
+    return json;
+}
+
 const QStringList kSample
     = { QStringLiteral("--appdata"), QStringLiteral("@APPDATA@"), QStringLiteral("--json") };
 
@@ -96,6 +158,9 @@ QStringList Sample(const QStringList& arguments)
 {
     return kSample + arguments;
 }
+
+const QString kNotInSample = QStringLiteral("the library holds no row with that id (database ")
+    + kSampleAppData + QStringLiteral("/demo/ProductLibrary/ProductLibrary.db3)");
 
 INSTANTIATE_TEST_SUITE_P(
     DiagnosticProgramTest, ProgramJsonTest,
@@ -114,9 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  { "publicCompId", "PC-Z9" },
                                  { "categoryCode", QStringLiteral(u"五金") } } },
         JsonCase { "ComponentNotFound", Sample({ "component", "demo", "404" }), 1,
-                   QJsonObject { { "found", false } } },
-        JsonCase { "ComponentUnknownKey", Sample({ "component", "none", "7" }), 1,
-                   QJsonObject { { "found", false } } },
+                   QJsonObject { { "found", false }, { "reason", kNotInSample } } },
         JsonCase { "OptionsAfterTheCommand",
                    { "component", "demo", "7", "--json", "--appdata", "@APPDATA@" },
                    0,
@@ -125,51 +188,33 @@ INSTANTIATE_TEST_SUITE_P(
                                  { "name", "Hinge bracket, steel" },
                                  { "publicCompId", "PC-0007" },
                                  { "categoryCode", "HW" } } },
+        JsonCase { "AppDataWithEquals",
+                   { "--json", "--appdata=@APPDATA@", "timestamp", "demo" },
+                   0,
+                   QJsonObject { { "timestamp", 1671234567890LL } } },
         JsonCase { "SyncableNewer", Sample({ "syncable", "demo", "7", "4" }), 0,
-                   QJsonObject { { "syncable", true } } },
+                   Syncable(true, "local version 3 < 4", 3) },
         JsonCase { "SyncableSame", Sample({ "syncable", "demo", "7", "3" }), 1,
-                   QJsonObject { { "syncable", false } } },
+                   Syncable(false, "local version 3 >= 3", 3) },
         JsonCase { "SyncableNotStored", Sample({ "syncable", "demo", "404", "1" }), 0,
-                   QJsonObject { { "syncable", true } } },
+                   Syncable(true, "no local copy") },
+        JsonCase { "SyncableNegative", Sample({ "syncable", "demo", "7", "-5" }), 1,
+                   Syncable(false, "local version 3 >= -5", 3) },
         JsonCase { "SyncableNegativeAfterDashes", Sample({ "syncable", "demo", "7", "--", "-5" }),
-                   1, QJsonObject { { "syncable", false } } },
+                   1, Syncable(false, "local version 3 >= -5", 3) },
         JsonCase { "MustExistStored", Sample({ "syncable", "demo", "8", "1", "--must-exist" }), 0,
-                   QJsonObject { { "syncable", true } } },
+                   Syncable(true, "local copy at version 1", 1) },
         JsonCase { "MustExistNotStored", Sample({ "syncable", "--must-exist", "demo", "404", "1" }),
-                   1, QJsonObject { { "syncable", false } } },
+                   1, Syncable(false, "no local copy") },
         JsonCase { "TimeStamp", Sample({ "timestamp", "demo" }), 0,
                    QJsonObject { { "timestamp", 1671234567890LL } } },
         JsonCase { "Sync", Sample({ "sync" }), 0,
                    HandedOver("XOLSyncComponentsCmd", QJsonObject()) },
         JsonCase { "Update", Sample({ "update", "demo", "A", "5" }), 0,
-                   HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", 5 } }) }),
+                   HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", 5 } }) },
+        JsonCase { "UpdateNegativeWithoutDashes", Sample({ "update", "demo", "A", "-1" }), 0,
+                   HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", -1 } }) }),
     zemvotest::CaseName());
-
-TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
-{
-    const ProgramRun json
-        = RunProgram({ "--json", "--appdata", EmptyAppData(), "timestamp", QStringLiteral(u"键") });
-    const QString message = QStringLiteral("time stamp file not exist '") + EmptyAppData()
-        + QStringLiteral(u"/键/ProductLibrary/time.txt'");
-    EXPECT_EQ(json.exitCode, 1);
-    EXPECT_EQ(json.Json(), (QJsonObject { { "error", message } }));
-
-    const ProgramRun text
-        = RunProgram({ "--appdata", EmptyAppData(), "timestamp", QStringLiteral(u"键") });
-    EXPECT_EQ(text.exitCode, 1);
-    EXPECT_EQ(text.out, QByteArray());
-    EXPECT_EQ(QString::fromUtf8(text.err), message + QLatin1Char('\n'));
-}
-
-TEST(DiagnosticProgramTest, UpdateWithUnicodeIdAndNegativeVersion)
-{
-    const ProgramRun run = RunProgram(
-        { "--json", "update", "k", QStringLiteral(u"组件"), "--", QStringLiteral("-7") });
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(
-        run.Json(),
-        HandedOver("XOLUpdateComponentsCmd", QJsonObject { { QStringLiteral(u"组件"), -7 } }));
-}
 
 struct TextCase
 {
@@ -178,7 +223,7 @@ struct TextCase
     QStringList arguments;
     int exitCode;
     QString out;
-    QString errPart;
+    QString err; ///< all of standard error
 };
 
 class ProgramTextTest : public ::testing::TestWithParam<TextCase>
@@ -190,8 +235,8 @@ TEST_P(ProgramTextTest, PrintsForPeople)
     const ProgramRun run
         = RunProgram(QStringList { QStringLiteral("--appdata"), kSampleAppData } + c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(QString::fromUtf8(run.out), c.out);
-    EXPECT_TRUE(QString::fromUtf8(run.err).contains(c.errPart)) << run.err.toStdString();
+    EXPECT_EQ(run.Out(), c.out);
+    EXPECT_EQ(run.Err(), c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,20 +251,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   u"publicCompId: PC-A12\n"
                                   u"categoryCode: GR\n"),
                    QString() },
-        TextCase { "ComponentNotFound",
+        TextCase { "ComponentNotFoundNamesTheDatabase",
                    { "component", "demo", "404" },
                    1,
                    QString(),
-                   QStringLiteral("component '404' not found in library 'demo'") },
+                   QStringLiteral("zemvo-localdb: component '404' not found in library 'demo': ")
+                       + kNotInSample + QLatin1Char('\n') },
         TextCase { "SyncableYes",
                    { "syncable", "demo", QStringLiteral(u"Ω-1"), "2" },
                    0,
-                   QStringLiteral("yes\n"),
+                   QStringLiteral("yes: local version 1 < 2\n"),
                    QString() },
         TextCase { "SyncableNo",
                    { "syncable", "demo", QStringLiteral(u"Ω-1"), "1" },
                    1,
-                   QStringLiteral("no\n"),
+                   QStringLiteral("no: local version 1 >= 1\n"),
+                   QString() },
+        TextCase { "SyncableNoLocalCopy",
+                   { "syncable", "demo", "404", "1" },
+                   0,
+                   QStringLiteral("yes: no local copy\n"),
+                   QString() },
+        TextCase { "MustExistNo",
+                   { "syncable", "demo", "404", "1", "--must-exist" },
+                   1,
+                   QStringLiteral("no: no local copy\n"),
                    QString() },
         TextCase {
             "TimeStamp", { "timestamp", "demo" }, 0, QStringLiteral("1671234567890\n"), QString() },
@@ -235,72 +291,444 @@ INSTANTIATE_TEST_SUITE_P(
                    QString() }),
     zemvotest::CaseName());
 
+// A library the key does not have: the answers say so and name the path they looked at.
+TEST(DiagnosticProgramTest, MissingLibraryIsNamedWithItsPath)
+{
+    const QString database
+        = EmptyAppData() + QStringLiteral("/nolib/ProductLibrary/ProductLibrary.db3");
+    const QString absent
+        = QStringLiteral("the library has no database: %1 does not exist").arg(database);
+
+    const ProgramRun component
+        = RunProgram({ "--appdata", EmptyAppData(), "component", "nolib", "7" });
+    EXPECT_EQ(component.exitCode, 1);
+    EXPECT_EQ(component.out, QByteArray());
+    EXPECT_TRUE(component.Err().startsWith(
+        QStringLiteral("zemvo-localdb: component '7' not found in library 'nolib': ") + absent
+        + QStringLiteral("\nzemvo-localdb: to fix: ")))
+        << component.err.toStdString();
+
+    const ProgramRun syncable
+        = RunProgram({ "--appdata", EmptyAppData(), "syncable", "nolib", "7", "1" });
+    EXPECT_EQ(syncable.exitCode, 0);
+    EXPECT_EQ(syncable.Out(), QStringLiteral("yes: no local copy\n"));
+    EXPECT_EQ(syncable.Err(),
+              QStringLiteral("zemvo-localdb: note: no local copy, because ") + absent
+                  + QLatin1Char('\n'));
+
+    const ProgramRun json
+        = RunProgram({ "--json", "--appdata", EmptyAppData(), "syncable", "nolib", "7", "1" });
+    EXPECT_EQ(json.Json().value("syncable"), true);
+    EXPECT_EQ(json.Json().value("note").toString(),
+              QStringLiteral("no local copy, because ") + absent);
+    const ProgramRun found
+        = RunProgram({ "--json", "--appdata", EmptyAppData(), "component", "nolib", "7" });
+    EXPECT_EQ(found.Json().value("found"), false);
+    EXPECT_EQ(found.Json().value("reason").toString(), absent);
+    EXPECT_TRUE(QDir(EmptyAppData()).isEmpty());
+}
+
+TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
+{
+    const ProgramRun json
+        = RunProgram({ "--json", "--appdata", EmptyAppData(), "timestamp", QStringLiteral(u"键") });
+    const QString message = QStringLiteral("time stamp file not exist '") + EmptyAppData()
+        + QStringLiteral(u"/键/ProductLibrary/time.txt'");
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.Json(), (QJsonObject { { "error", message } }));
+
+    const ProgramRun text
+        = RunProgram({ "--appdata", EmptyAppData(), "timestamp", QStringLiteral(u"键") });
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out, QByteArray());
+    EXPECT_EQ(text.Err(), QStringLiteral("zemvo-localdb: ") + message + QLatin1Char('\n'));
+}
+
+// Qt 5 writes JSON numbers as doubles: beyond 2^53 the exact value comes as text as well.
+TEST(DiagnosticProgramTest, TimeStampBeyondTwoToTheFiftyThirdAlsoComesAsText)
+{
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    library.WriteTimeStampBytes("9007199254740993\r\n");
+
+    const ProgramRun timestamp = RunProgram(InAppData({ "--json", "timestamp", Key(library) }));
+    EXPECT_EQ(timestamp.exitCode, 0);
+    EXPECT_EQ(timestamp.Json().value("timestampText").toString(),
+              QStringLiteral("9007199254740993"));
+    const ProgramRun check = RunProgram(InAppData({ "--json", "check", Key(library) }));
+    EXPECT_EQ(check.Json().value("timestampText").toString(), QStringLiteral("9007199254740993"));
+
+    library.WriteTimeStampBytes("9007199254740992\r\n");
+    EXPECT_FALSE(RunProgram(InAppData({ "--json", "timestamp", Key(library) }))
+                     .Json()
+                     .contains("timestampText"));
+}
+
+TEST(DiagnosticProgramTest, UpdateWithUnicodeIdAndNegativeVersion)
+{
+    const ProgramRun run = RunProgram(
+        { "--json", "update", "k", QStringLiteral(u"组件"), "--", QStringLiteral("-7") });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(
+        run.Json(),
+        HandedOver("XOLUpdateComponentsCmd", QJsonObject { { QStringLiteral(u"组件"), -7 } }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Usage errors
+
 struct UsageCase
 {
     ZEMVO_PRINT_CASE_BY_NAME(UsageCase)
     const char* name;
     QStringList arguments;
-    QString reasonPart;
+    QString reason;
 };
 
 class ProgramUsageTest : public ::testing::TestWithParam<UsageCase>
 { };
 
-TEST_P(ProgramUsageTest, ExitsWithTwoAndTheUsage)
+// GNU's form: one line that says what is wrong, one that points to --help; with --json, the
+// same reason as one object on standard output.
+TEST_P(ProgramUsageTest, SaysWhatIsWrongAndExitsWithTwo)
 {
     const UsageCase& c = GetParam();
-    const ProgramRun run = RunProgram(c.arguments);
-    const QString err = QString::fromUtf8(run.err);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, QByteArray());
-    EXPECT_TRUE(err.startsWith(QStringLiteral("zemvo-localdb: "))) << err.toStdString();
-    EXPECT_TRUE(err.section(QLatin1Char('\n'), 0, 0).contains(c.reasonPart)) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Usage:"))) << err.toStdString();
+    const ProgramRun text = RunProgram(c.arguments);
+    EXPECT_EQ(text.exitCode, 2);
+    EXPECT_EQ(text.out, QByteArray());
+    EXPECT_EQ(text.Err(),
+              QStringLiteral("zemvo-localdb: ") + c.reason
+                  + QStringLiteral("\nTry 'zemvo-localdb --help' for more information.\n"));
+
+    const ProgramRun json = RunProgram(QStringList { QStringLiteral("--json") } + c.arguments);
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_EQ(json.Json(), (QJsonObject { { "error", c.reason } }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DiagnosticProgramTest, ProgramUsageTest,
     ::testing::Values(
-        UsageCase { "NoCommand", {}, "no command" },
-        UsageCase { "NoCommandOnlyOptions", { "--json" }, "no command" },
+        UsageCase { "NoCommand", {}, "no command given" },
         UsageCase { "UnknownCommand", { "lookup", "k", "7" }, "unknown command 'lookup'" },
-        UsageCase { "UnknownOption", { "--verbose", "timestamp", "k" }, "verbose" },
-        UsageCase { "MissingArgument", { "component", "k" }, "component takes" },
-        UsageCase { "ExtraArgument", { "timestamp", "k", "extra" }, "timestamp takes" },
-        UsageCase { "SyncTakesNothing", { "sync", "k" }, "sync takes no arguments" },
-        UsageCase { "VersionNotANumber", { "syncable", "k", "7", "x" }, "not a 32-bit" },
-        UsageCase { "VersionTooLarge", { "update", "k", "7", "2147483648" }, "not a 32-bit" },
         UsageCase {
-            "VersionTooSmall", { "update", "k", "7", "--", "-2147483649" }, "not a 32-bit" },
-        UsageCase { "VersionDecimal", { "update", "k", "7", "1.5" }, "not a 32-bit" },
-        UsageCase { "NegativeWithoutDashes", { "update", "k", "7", "-1" }, "Unknown option" },
+            "UnknownOption", { "--verbose", "timestamp", "k" }, "unknown option '--verbose'" },
+        UsageCase { "UnknownShortOption", { "-V" }, "unknown option '-V'" },
+        UsageCase { "ValueForAFlag",
+                    { "--must-exist=1", "syncable", "k", "7", "1" },
+                    "option '--must-exist' takes no value" },
+        UsageCase { "MissingArgument",
+                    { "component", "k" },
+                    "'component' takes KEY COMPONENT_ID, got 1 argument(s)" },
+        UsageCase { "ExtraArgument",
+                    { "timestamp", "k", "extra" },
+                    "'timestamp' takes KEY, got 2 argument(s)" },
         UsageCase {
-            "MustExistElsewhere", { "component", "k", "7", "--must-exist" }, "--must-exist" },
-        UsageCase { "AppDataWithoutFolder", { "timestamp", "k", "--appdata" }, "appdata" },
-        UsageCase { "AppDataEmpty", { "--appdata", "", "timestamp", "k" }, "--appdata" }),
+            "SyncTakesNothing", { "sync", "k" }, "'sync' takes no arguments, got 1 argument(s)" },
+        UsageCase { "VersionNotANumber",
+                    { "syncable", "k", "7", "x" },
+                    "VERSION 'x' is not a whole decimal number in the 32-bit range" },
+        UsageCase { "VersionHexadecimal",
+                    { "syncable", "k", "7", "0x10" },
+                    "VERSION '0x10' is not a whole decimal number in the 32-bit range" },
+        UsageCase { "VersionWithPlus",
+                    { "update", "k", "7", "+5" },
+                    "VERSION '+5' is not a whole decimal number in the 32-bit range" },
+        UsageCase { "VersionTooLarge",
+                    { "update", "k", "7", "2147483648" },
+                    "VERSION '2147483648' is not a whole decimal number in the 32-bit range" },
+        UsageCase { "VersionTooSmall",
+                    { "update", "k", "7", "-2147483649" },
+                    "VERSION '-2147483649' is not a whole decimal number in the 32-bit range" },
+        UsageCase { "VersionDecimal",
+                    { "update", "k", "7", "1.5" },
+                    "VERSION '1.5' is not a whole decimal number in the 32-bit range" },
+        UsageCase {
+            "NegativeDecimalIsAnOption", { "update", "k", "7", "-1.5" }, "unknown option '-1.5'" },
+        UsageCase { "MustExistElsewhere",
+                    { "component", "k", "7", "--must-exist" },
+                    "option '--must-exist' belongs to 'syncable' only" },
+        UsageCase { "AppDataWithoutFolder",
+                    { "timestamp", "k", "--appdata" },
+                    "option '--appdata' needs a folder" },
+        UsageCase { "AppDataEmpty",
+                    { "--appdata", "", "timestamp", "k" },
+                    "option '--appdata' needs a folder" },
+        UsageCase { "AppDataTwice",
+                    { "--appdata", "/a", "timestamp", "k", "--appdata", "/a" },
+                    "option '--appdata' given more than once" }),
     zemvotest::CaseName());
 
-TEST(DiagnosticProgramTest, HelpAndVersionGoToStandardOutput)
+TEST(DiagnosticProgramTest, HelpDescribesEveryExitStatusAndMessageFamily)
 {
     const ProgramRun help = RunProgram({ "--help" });
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("zemvo-localdb [--appdata DIR] [--json] check KEY"));
-    const ProgramRun version = RunProgram({ "--version" });
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith("zemvo-localdb "));
+    EXPECT_EQ(help.err, QByteArray());
+    for (const char* part :
+         { "zemvo-localdb [--appdata DIR] [--json] check KEY", "Exit status:", "\n  0  ", "\n  1  ",
+           "\n  2  a usage error", "zemvo-localdb: note:", "not found in library",
+           "QSQLITE is not available", "verdict:", R"({"error": "..."})", "Try 'zemvo-localdb" }) {
+        EXPECT_TRUE(help.out.contains(part)) << part;
+    }
 }
 
-QByteArray Digest(const QString& path)
+TEST(DiagnosticProgramTest, VersionNamesTheProgramQtAndSQLite)
 {
-    return QCryptographicHash::hash(LocalLibraryFixture::ReadBytes(path),
-                                    QCryptographicHash::Sha256);
+    const ProgramRun version = RunProgram({ "--version" });
+    EXPECT_EQ(version.exitCode, 0);
+    const QStringList lines = version.Out().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("zemvo-localdb ") + QStringLiteral(ZEMVO_VERSION));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Qt %1 (built with ").arg(qVersion())))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("SQLite 3."))) << lines.at(2).toStdString();
 }
+
+// ---------------------------------------------------------------------------------------------
+// check on libraries as writers and installs leave them
+
+// Every entry of a folder: a regular file by its digest, anything else by its kind.
+QMap<QString, QByteArray> FolderState(const QString& folder)
+{
+    QMap<QString, QByteArray> state;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        state.insert(
+            entry.fileName(),
+            entry.isFile() ? QCryptographicHash::hash(
+                LocalLibraryFixture::ReadBytes(entry.filePath()), QCryptographicHash::Sha256)
+                           : QByteArrayLiteral("(not a regular file)"));
+    }
+    return state;
+}
+
+// A FIFO where a file should be; removed again before the fixture looks at the folder.
+class Fifo
+{
+public:
+    explicit Fifo(QString path)
+        : m_path(std::move(path))
+    {
+#ifdef Q_OS_UNIX
+        m_made = ::mkfifo(QFile::encodeName(m_path).constData(), 0644) == 0;
+#endif
+    }
+    ~Fifo()
+    {
+        QFile::remove(m_path);
+    }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    bool Made() const
+    {
+        return m_made;
+    }
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
+
+enum class State {
+    Healthy,
+    HotJournal,
+    WalAtRest,
+    WalLeftByKilledWriter,
+    Damaged,
+    Unindexed,
+    NoTable,
+    FifoDatabase,
+    FifoTimeStamp,
+    LockedByAWriter,
+};
+
+// Makes the library's files as the state has them. The writer and the FIFO, when the state
+// needs them, live until the test ends.
+void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterProcess& writer,
+                 std::unique_ptr<Fifo>& fifo)
+{
+    if (state != State::FifoTimeStamp) {
+        library.WriteTimeStampBytes("5\r\n");
+    }
+    switch (state) {
+    case State::Healthy:
+        zemvotest::CreateWriterLibrary(library, false);
+        break;
+    case State::HotJournal:
+        zemvotest::CreateWriterLibrary(library, false);
+        ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
+        ASSERT_TRUE(writer.Append(1)) << writer.Errors().toStdString();
+        ASSERT_TRUE(writer.Spill(2000)) << writer.Errors().toStdString();
+        writer.Kill();
+        library.AdoptDatabaseChanges();
+        ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-journal")));
+        break;
+    case State::WalAtRest:
+        zemvotest::CreateWriterLibrary(library, true);
+        break;
+    case State::WalLeftByKilledWriter:
+        zemvotest::CreateWriterLibrary(library, true);
+        ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
+        ASSERT_TRUE(writer.Append(1) && writer.Append(2)) << writer.Errors().toStdString();
+        writer.Kill();
+        ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-wal")));
+        break;
+    case State::Damaged: {
+        zemvotest::CreateWriterLibrary(library, false);
+        library.ExecuteSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO ComponentId SELECT 'c' || i, i, "
+                           "printf('%.200c', 'x'), 'p', 'c' FROM n;");
+        QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
+        const int pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8)
+            | static_cast<unsigned char>(bytes.at(17));
+        ASSERT_GT(bytes.size(), 3 * pageSize);
+        for (int i = 2 * pageSize; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(0x5a);
+        }
+        library.WriteDatabaseBytes(bytes);
+        break;
+    }
+    case State::Unindexed:
+        library.CreateComponentTable();
+        library.AddComponent(QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("name-0"),
+                             QStringLiteral("pub-0"), QStringLiteral("cat-0"));
+        break;
+    case State::NoTable:
+        library.ExecuteSql("CREATE TABLE Other (x);");
+        break;
+    case State::FifoDatabase:
+        library.MakeLibraryFolder();
+        fifo = std::make_unique<Fifo>(library.DatabasePath());
+        break;
+    case State::FifoTimeStamp:
+        zemvotest::CreateWriterLibrary(library, false);
+        fifo = std::make_unique<Fifo>(library.TimeStampPath());
+        break;
+    case State::LockedByAWriter:
+        zemvotest::CreateWriterLibrary(library, false);
+        ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
+        ASSERT_TRUE(writer.Lock()) << writer.Errors().toStdString();
+        break;
+    }
+    if (fifo && !fifo->Made()) {
+        GTEST_SKIP() << "no FIFO can be made here";
+    }
+}
+
+struct CheckCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(CheckCase)
+    const char* name;
+    State state;
+    int exitCode;
+    bool usable;
+    qint64 rows; ///< as the next lookup will see them
+    const char* verdictStart;
+    const char* problemOrNote; ///< part of a problem's or a note's text
+    int componentVersion; ///< what the lookup of "7" finds afterwards; -1: nothing
+    const wchar_t* keyStem = L"key";
+};
+
+class ProgramCheckTest : public ::testing::TestWithParam<CheckCase>
+{ };
+
+QString Texts(const QJsonObject& check)
+{
+    QStringList texts;
+    for (const auto& problem : check.value("problems").toArray()) {
+        texts << problem.toObject().value("what").toString();
+    }
+    for (const auto& note : check.value("notes").toArray()) {
+        texts << note.toString();
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+// check leaves every file as it found it, agrees with the lookup that follows, and ends in one
+// verdict that matches its exit status.
+TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
+{
+    const CheckCase& c = GetParam();
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey(c.keyStem));
+    zemvotest::WriterProcess writer;
+    std::unique_ptr<Fifo> fifo;
+    MakeLibrary(library, c.state, writer, fifo);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    const QMap<QString, QByteArray> before = FolderState(library.LibraryFolder());
+
+    const ProgramRun json = RunProgram(InAppData({ "--json", "check", Key(library) }));
+    const QJsonObject check = json.Json();
+    const ProgramRun text = RunProgram(InAppData({ "check", Key(library) }));
+    EXPECT_EQ(FolderState(library.LibraryFolder()), before);
+
+    EXPECT_EQ(json.exitCode, c.exitCode) << json.out.toStdString();
+    EXPECT_EQ(text.exitCode, c.exitCode);
+    EXPECT_EQ(check.value("healthy").toBool(), c.exitCode == 0);
+    EXPECT_EQ(check.value("usable").toBool(), c.usable);
+    EXPECT_EQ(check.value("rows").toInt(-2), c.rows);
+    EXPECT_TRUE(check.value("verdict").toString().startsWith(QLatin1String(c.verdictStart)))
+        << check.value("verdict").toString().toStdString();
+    EXPECT_TRUE(Texts(check).contains(QString::fromUtf8(c.problemOrNote)))
+        << Texts(check).toStdString();
+    const QStringList lines = text.Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("verdict:")));
+    EXPECT_TRUE(lines.last().contains(check.value("verdict").toString()));
+    EXPECT_FALSE(text.Out().contains(QStringLiteral("usable:              yes")) && c.exitCode == 0
+                 && !c.usable);
+
+    // The service's lookup, which may roll a journal back or checkpoint a WAL.
+    const ProgramRun lookup = RunProgram(InAppData({ "--json", "component", Key(library), "7" }));
+    if (c.componentVersion < 0) {
+        EXPECT_EQ(lookup.Json().value("found"), false) << lookup.out.toStdString();
+    } else {
+        EXPECT_EQ(lookup.Json().value("version").toInt(), c.componentVersion)
+            << lookup.out.toStdString();
+    }
+    if (c.state == State::HotJournal || c.state == State::WalLeftByKilledWriter) {
+        library.AdoptDatabaseChanges();
+    }
+    if (c.state == State::LockedByAWriter) {
+        EXPECT_TRUE(writer.Unlock() && writer.Quit()) << writer.Errors().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiagnosticProgramTest, ProgramCheckTest,
+    ::testing::Values(
+        CheckCase { "Healthy", State::Healthy, 0, true, 1, "healthy", "", 0 },
+        CheckCase { "HotJournal", State::HotJournal, 0, true, 2, "healthy",
+                    "a writer stopped in the middle of a transaction; the next lookup will roll "
+                    "it back to the last committed state",
+                    1 },
+        CheckCase { "WalAtRest", State::WalAtRest, 0, true, 1, "healthy",
+                    "SQLite creates ProductLibrary.db3-wal and ProductLibrary.db3-shm", 0 },
+        // The immutable connection names the file by a URI: these must not be read as its parts.
+        CheckCase { "WalAtRestKeyWithUriCharacters", State::WalAtRest, 0, true, 1, "healthy",
+                    "SQLite creates ProductLibrary.db3-wal", 0, L"k?#%\u7ec4 x" },
+        CheckCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, true, 3, "healthy",
+                    "ProductLibrary.db3-wal holds commits not yet in the database file", 2 },
+        CheckCase { "Damaged", State::Damaged, 1, false, -1, "not usable: the database is damaged",
+                    "PRAGMA quick_check", -1 },
+        CheckCase { "Unindexed", State::Unindexed, 1, true, 1, "usable, with 1 problem(s)",
+                    "no index serves the lookup", 0 },
+        CheckCase { "NoTable", State::NoTable, 1, false, -1,
+                    "not usable: the database has no table ComponentId", "", -1 },
+        CheckCase { "FifoDatabase", State::FifoDatabase, 1, false, -1,
+                    "not usable: ", "is not a regular file", -1 },
+        CheckCase { "FifoTimeStamp", State::FifoTimeStamp, 1, true, 1, "usable, with 1 problem(s)",
+                    "time.txt is not a regular file", 0 },
+        // Each read waits out the driver's busy timeout of 5 s.
+        CheckCase { "LockedByAWriter", State::LockedByAWriter, 1, false, -1,
+                    "not usable: another process holds a lock on the database", "", -1 }),
+    zemvotest::CaseName());
 
 TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
 {
     const QString database
         = kSampleAppData + QStringLiteral("/demo/ProductLibrary/ProductLibrary.db3");
-    const QByteArray before = Digest(database);
+    const QMap<QString, QByteArray> before = FolderState(QFileInfo(database).path());
 
     const ProgramRun run = RunProgram({ "--json", "--appdata", kSampleAppData, "check", "demo" });
     const QJsonObject json = run.Json();
@@ -310,9 +738,8 @@ TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
     EXPECT_TRUE(json.value("databaseExists").toBool());
     EXPECT_EQ(json.value("timeStampPath").toString(),
               kSampleAppData + QStringLiteral("/demo/ProductLibrary/time.txt"));
-    EXPECT_TRUE(json.value("timeStampExists").toBool());
     EXPECT_TRUE(json.value("databaseOpens").toBool());
-    EXPECT_TRUE(json.value("tableExists").toBool());
+    EXPECT_EQ(json.value("integrity").toString(), QStringLiteral("ok"));
     EXPECT_EQ(json.value("columns").toObject(),
               (QJsonObject { { "Id", true },
                              { "Version", true },
@@ -326,8 +753,15 @@ TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
     EXPECT_TRUE(
         json.value("queryPlan").toArray().first().toString().contains("ComponentId_Id_Version"));
     EXPECT_EQ(json.value("timestamp").toVariant().toLongLong(), 1671234567890LL);
-    EXPECT_TRUE(json.value("usable").toBool());
-    EXPECT_EQ(Digest(database), before);
+    EXPECT_EQ(json.value("problems").toArray(), QJsonArray());
+    EXPECT_EQ(FolderState(QFileInfo(database).path()), before);
+
+    const QJsonObject environment = json.value("environment").toObject();
+    EXPECT_EQ(environment.value("qt").toString(), QString::fromLatin1(qVersion()));
+    EXPECT_TRUE(environment.value("sqlite").toString().startsWith(QLatin1String("3.")));
+    EXPECT_FALSE(environment.value("pluginFolders").toArray().isEmpty());
+    EXPECT_EQ(environment.value("appData").toString(), kSampleAppData);
+    EXPECT_EQ(environment.value("appDataFrom").toString(), QStringLiteral("--appdata"));
 }
 
 TEST(DiagnosticProgramTest, CheckSuggestsTheIndexALibraryLacks)
@@ -338,22 +772,20 @@ TEST(DiagnosticProgramTest, CheckSuggestsTheIndexALibraryLacks)
                        "INSERT INTO ComponentId VALUES ('7', 1, 'n');"
                        "INSERT INTO ComponentId VALUES ('7', 2, 'n');");
     library.WriteTimeStampBytes("5");
-    const QByteArray before = Digest(library.DatabasePath());
 
-    const ProgramRun run = RunProgram({ "--json", "--appdata", zemvotest::AppDataFolder(), "check",
-                                        QString::fromStdWString(library.Key()) });
+    const ProgramRun run = RunProgram(InAppData({ "--json", "check", Key(library) }));
     const QJsonObject json = run.Json();
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(json.value("indexed").toBool());
-    EXPECT_FALSE(json.value("usable").toBool());
+    EXPECT_TRUE(json.value("usable").toBool());
     EXPECT_EQ(json.value("columns").toObject().value("PublicCompId"), false);
     EXPECT_EQ(json.value("rows").toInt(), 2);
     EXPECT_EQ(json.value("distinctIds").toInt(), 1);
     EXPECT_EQ(json.value("suggestedIndex").toString(),
               QStringLiteral("CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"));
+    EXPECT_EQ(json.value("problems").toArray().size(), 2);
     EXPECT_EQ(json.value("timestamp").toInt(), 5);
-    EXPECT_EQ(Digest(library.DatabasePath()), before);
 }
 
 TEST(DiagnosticProgramTest, CheckOfAMissingLibraryCreatesNothing)
@@ -361,8 +793,10 @@ TEST(DiagnosticProgramTest, CheckOfAMissingLibraryCreatesNothing)
     const ProgramRun run = RunProgram({ "--appdata", EmptyAppData(), "check", "absent" });
 
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.contains("database exists:     no\n")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("usable:              no\n"));
+    EXPECT_TRUE(run.Out().contains(QStringLiteral("database exists:   no\n")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.Out().contains(QStringLiteral("verdict:           not usable: the library has "
+                                                  "no database: ")));
     EXPECT_TRUE(QDir(EmptyAppData()).isEmpty());
 }
 
@@ -371,15 +805,217 @@ TEST(DiagnosticProgramTest, CheckReportsAFileThatIsNoDatabase)
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     library.WriteDatabaseBytes(QByteArray(2048, 'x'));
 
-    const ProgramRun run = RunProgram({ "--json", "--appdata", zemvotest::AppDataFolder(), "check",
-                                        QString::fromStdWString(library.Key()) });
+    const ProgramRun run = RunProgram(InAppData({ "--json", "check", Key(library) }));
     const QJsonObject json = run.Json();
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(json.value("databaseExists").toBool());
     EXPECT_FALSE(json.value("databaseOpens").toBool());
     EXPECT_FALSE(json.value("databaseError").toString().isEmpty());
-    EXPECT_EQ(LocalLibraryFixture::ReadBytes(library.DatabasePath()), QByteArray(2048, 'x'));
+    EXPECT_TRUE(json.value("verdict").toString().startsWith(
+        QStringLiteral("not usable: the database does not open: ")));
 }
+
+// Where the application-data folder came from: the option, the environment or the default.
+TEST(DiagnosticProgramTest, CheckNamesWhereTheFolderCameFrom)
+{
+    QProcessEnvironment environment = ProgramEnvironment();
+    const QTemporaryDir home;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    const auto from = [](const ProgramRun& run) {
+        return run.Json().value("environment").toObject().value("appDataFrom").toString();
+    };
+    EXPECT_EQ(from(RunProgram({ "--json", "check", "k" }, environment)), QStringLiteral("default"));
+    environment.insert(QStringLiteral("QORV_LOCAL_APPDATA"), EmptyAppData());
+    const ProgramRun fromEnvironment = RunProgram({ "--json", "check", "k" }, environment);
+    EXPECT_EQ(from(fromEnvironment), QStringLiteral("QORV_LOCAL_APPDATA"));
+    EXPECT_EQ(fromEnvironment.Json().value("environment").toObject().value("appData").toString(),
+              EmptyAppData());
+    EXPECT_EQ(
+        from(RunProgram({ "--json", "--appdata", EmptyAppData(), "check", "k" }, environment)),
+        QStringLiteral("--appdata"));
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Qt's SQLite driver not deployed
+
+// A copy of the program beside a qt.conf whose plugin folder is empty, as on an install that
+// lacks sqldrivers/; its libraries are found as the original finds them.
+class ProgramWithoutDriver
+{
+public:
+    ProgramWithoutDriver()
+    {
+        const QFileInfo original(ProgramPath());
+        const QString bin = m_prefix.filePath(QStringLiteral("bin"));
+        m_plugins = m_prefix.filePath(QStringLiteral("plugins"));
+        QDir().mkpath(bin);
+        QDir().mkpath(m_plugins);
+        m_program = bin + QLatin1Char('/') + original.fileName();
+        const QString libraries = original.absolutePath() + QStringLiteral("/../")
+            + QStringLiteral(ZEMVO_INSTALL_LIBDIR);
+        if (QFileInfo(libraries).isDir()) {
+            QFile::link(QFileInfo(libraries).canonicalFilePath(),
+                        m_prefix.filePath(QStringLiteral(ZEMVO_INSTALL_LIBDIR)));
+        }
+        QFile conf(bin + QStringLiteral("/qt.conf"));
+        m_ready = QFile::copy(original.filePath(), m_program) && conf.open(QIODevice::WriteOnly)
+            && conf.write("[Paths]\nPlugins = " + QFile::encodeName(m_plugins) + "\n") > 0;
+    }
+
+    ProgramRun Answer(const QStringList& arguments) const
+    {
+        QProcessEnvironment environment = ProgramEnvironment();
+        environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+        return RunProgram(arguments, environment, m_program);
+    }
+    bool Ready() const { return m_ready; }
+    QString Plugins() const { return m_plugins; }
+
+private:
+    QTemporaryDir m_prefix;
+    QString m_plugins;
+    QString m_program;
+    bool m_ready = false;
+};
+
+struct DriverCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(DriverCase)
+    const char* name;
+    QStringList arguments;
+};
+
+class ProgramWithoutDriverTest : public ::testing::TestWithParam<DriverCase>
+{ };
+
+TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
+{
+    const ProgramWithoutDriver install;
+    ASSERT_TRUE(install.Ready());
+    const QStringList arguments
+        = QStringList { QStringLiteral("--appdata"), kSampleAppData } + GetParam().arguments;
+
+    const ProgramRun text = install.Answer(arguments);
+    EXPECT_EQ(text.exitCode, 1);
+    const QString all = text.Out() + text.Err();
+    // Said once; check's verdict repeats its first problem.
+    const QStringList saying
+        = all.split(QLatin1Char('\n')).filter(QStringLiteral("driver QSQLITE is not available"));
+    EXPECT_EQ(saying.size() - saying.filter(QRegularExpression(QStringLiteral("^verdict:"))).size(),
+              1)
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(install.Plugins())) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR)));
+    EXPECT_TRUE(all.contains(QStringLiteral("sqldrivers/qsqlite.dll")));
+    EXPECT_FALSE(all.contains(QStringLiteral("QSqlDatabase:"))) << all.toStdString();
+
+    const QStringList jsonArguments = QStringList { QStringLiteral("--json") } + arguments;
+    const ProgramRun json = install.Answer(jsonArguments);
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_TRUE(json.Out().contains(QStringLiteral("driver QSQLITE is not available")));
+    EXPECT_FALSE(json.Err().contains(QStringLiteral("QSqlDatabase:")));
+}
+
+INSTANTIATE_TEST_SUITE_P(DiagnosticProgramTest, ProgramWithoutDriverTest,
+                         ::testing::Values(DriverCase { "Component", { "component", "demo", "7" } },
+                                           DriverCase { "Syncable",
+                                                        { "syncable", "demo", "7", "9" } },
+                                           DriverCase { "Check", { "check", "demo" } }),
+                         zemvotest::CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// Read-only media
+
+// The program's JSON answer and exit status, run where the folder is read-only. The runner
+// only hands back standard output of a program that exits with 0, so a shell adds the status.
+std::pair<QJsonObject, int> RunReadOnly(const zemvotest::ReadOnlyFolder& folder,
+                                        const QStringList& arguments)
+{
+    const QString out = folder.Run(QStringLiteral("sh"),
+                                   QStringList { QStringLiteral("-c"),
+                                                 QStringLiteral("\"$0\" \"$@\" 2>/dev/null; "
+                                                                "echo \"exit $?\""),
+                                                 ProgramPath() }
+                                       + arguments);
+    const int split = out.lastIndexOf(QStringLiteral("exit "));
+    if (split < 0) {
+        ADD_FAILURE() << "no exit status in: " << out.toStdString();
+        return { QJsonObject(), -1 };
+    }
+    return { QJsonDocument::fromJson(out.left(split).toUtf8()).object(),
+             out.mid(split + 5).trimmed().toInt() };
+}
+
+struct ReadOnlyCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(ReadOnlyCase)
+    const char* name;
+    State state;
+    int checkExitCode;
+    const char* problem; ///< the first problem, which the lookup's reason repeats; "" for none
+};
+
+class ProgramReadOnlyTest : public ::testing::TestWithParam<ReadOnlyCase>
+{ };
+
+// On a read-only folder check says what the lookups find and why; neither changes a file.
+TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
+{
+    const ReadOnlyCase& c = GetParam();
+    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    if (!unavailable.isEmpty()) {
+        GTEST_SKIP() << unavailable.toStdString();
+    }
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    zemvotest::WriterProcess writer;
+    std::unique_ptr<Fifo> fifo;
+    MakeLibrary(library, c.state, writer, fifo);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const QMap<QString, QByteArray> before = FolderState(library.LibraryFolder());
+    {
+        const zemvotest::ReadOnlyFolder readOnly(library.LibraryFolder());
+        const auto check = RunReadOnly(readOnly, InAppData({ "--json", "check", Key(library) }));
+        const auto lookup
+            = RunReadOnly(readOnly, InAppData({ "--json", "component", Key(library), "7" }));
+
+        EXPECT_EQ(check.second, c.checkExitCode);
+        const QJsonArray problems = check.first.value("problems").toArray();
+        if (QByteArray(c.problem).isEmpty()) {
+            EXPECT_TRUE(problems.isEmpty()) << Texts(check.first).toStdString();
+            EXPECT_EQ(lookup.second, 0);
+        } else {
+            ASSERT_FALSE(problems.isEmpty());
+            const QString first = problems.first().toObject().value("what").toString();
+            EXPECT_TRUE(first.contains(QString::fromUtf8(c.problem))) << first.toStdString();
+            EXPECT_EQ(lookup.second, 1);
+            EXPECT_EQ(lookup.first.value("found"), false);
+            EXPECT_EQ(lookup.first.value("reason").toString(), first);
+        }
+    }
+    EXPECT_EQ(FolderState(library.LibraryFolder()), before);
+    if (c.state == State::HotJournal || c.state == State::WalLeftByKilledWriter) {
+        // Writable again: the lookup rolls the crashed transaction back, or checkpoints.
+        RunProgram(InAppData({ "component", Key(library), "7" }));
+        library.AdoptDatabaseChanges();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiagnosticProgramTest, ProgramReadOnlyTest,
+    ::testing::Values(ReadOnlyCase { "RollbackJournal", State::Healthy, 0, "" },
+                      ReadOnlyCase {
+                          "WalAtRest", State::WalAtRest, 1,
+                          "a WAL library in a folder that is not writable: SQLite cannot create "
+                          "ProductLibrary.db3-shm there, so every lookup finds nothing" },
+                      ReadOnlyCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, "" },
+                      ReadOnlyCase { "HotJournal", State::HotJournal, 1,
+                                     "a writer stopped in the middle of a transaction and left "
+                                     "ProductLibrary.db3-journal; SQLite cannot roll it back" }),
+    zemvotest::CaseName());
 
 } // namespace

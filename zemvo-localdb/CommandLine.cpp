@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
@@ -37,12 +36,102 @@ const CommandSyntax* FindCommand(const QString& word)
     return nullptr;
 }
 
-ParsedCommandLine UsageError(const QString& reason)
+// "-5" is a number, as for Python's argparse: a version may be negative without "--".
+bool IsNegativeNumber(const QString& argument)
 {
-    return ParsedCommandLine { std::nullopt, reason };
+    static const QRegularExpression number(QStringLiteral("^-[0-9]+$"));
+    return number.match(argument).hasMatch();
+}
+
+bool IsOption(const QString& argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'))
+        && !IsNegativeNumber(argument);
+}
+
+// The options and the operands, before their meaning is looked at.
+struct Words
+{
+    bool help = false;
+    bool version = false;
+    bool json = false;
+    bool mustExist = false;
+    QStringList appDataFolders;
+    QStringList operands;
+    QString error; ///< the first thing that is wrong, if any
+};
+
+Words SplitArguments(const QStringList& arguments)
+{
+    Words words;
+    auto fail = [&words](const QString& error) {
+        if (words.error.isEmpty()) {
+            words.error = error;
+        }
+    };
+    bool optionsEnded = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || !IsOption(argument)) {
+            words.operands << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const int equals = argument.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        if (name == QLatin1String("--appdata")) {
+            if (equals >= 0) {
+                words.appDataFolders << argument.mid(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                words.appDataFolders << arguments.at(++i);
+            } else {
+                fail(QStringLiteral("option '--appdata' needs a folder"));
+            }
+            continue;
+        }
+        if (equals >= 0) {
+            fail(QStringLiteral("option '%1' takes no value").arg(name));
+        } else if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            words.help = true;
+        } else if (name == QLatin1String("--version")) {
+            words.version = true;
+        } else if (name == QLatin1String("--json")) {
+            words.json = true;
+        } else if (name == QLatin1String("--must-exist")) {
+            words.mustExist = true;
+        } else {
+            fail(QStringLiteral("unknown option '%1'").arg(name));
+        }
+    }
+    return words;
+}
+
+ParsedCommandLine UsageError(const QString& reason, bool json)
+{
+    return ParsedCommandLine { std::nullopt, reason, json };
+}
+
+// Whole decimal numbers only: "0x10", "1.5", "+5" and " 5" are not versions.
+std::optional<int> ParseVersion(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
+    if (!decimal.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    bool isInteger = false;
+    const int version = text.toInt(&isInteger, 10);
+    return isInteger ? std::optional<int>(version) : std::nullopt;
 }
 
 } // namespace
+
+QString UsageHint()
+{
+    return QStringLiteral("Try 'zemvo-localdb --help' for more information.");
+}
 
 QString UsageText()
 {
@@ -55,85 +144,103 @@ QString UsageText()
     usage += QStringLiteral(
         "  zemvo-localdb --help | --version\n"
         "\n"
+        "Answers what the local library of KEY holds and what the host would do with it,\n"
+        "through the service the host loads. 'check KEY' examines the library and its\n"
+        "setting, says what is wrong and what to do, and leaves every file as it was.\n"
+        "\n"
         "Options:\n"
         "  --appdata DIR  the application-data folder for this run (sets QORV_LOCAL_APPDATA)\n"
-        "  --json         print one JSON object on standard output\n"
+        "  --json         print one JSON object on standard output, also for errors\n"
         "  --must-exist   syncable: whether the library holds the component at all\n"
-        "  --             ends the options, for ids or versions that begin with '-'\n"
+        "  --             ends the options, for ids that begin with '-'; a negative\n"
+        "                 VERSION such as -5 is a number without it\n"
         "\n"
-        "Exit status: 0 found, syncable, read or handed over; 1 not found, not syncable or\n"
-        "failed; 2 a usage error.\n");
+        "Exit status:\n"
+        "  0  found, syncable, read, handed over; check: nothing wrong\n"
+        "  1  not found, not syncable, failed; check: a problem found; Qt's SQLite driver\n"
+        "     missing (component, syncable, check)\n"
+        "  2  a usage error\n"
+        "\n"
+        "Messages:\n"
+        "  Answers go to standard output: the component's fields, 'yes: ...' or 'no: ...' with\n"
+        "  the rule that decided, the time stamp, 'handed over ...', or check's findings.\n"
+        "  Messages on standard error begin with 'zemvo-localdb: ':\n"
+        "    zemvo-localdb: <usage error>, then the line \"Try 'zemvo-localdb --help' ...\"\n"
+        "    zemvo-localdb: component 'C' not found in library 'K': <why>, and when the\n"
+        "                   library is the reason, zemvo-localdb: to fix: <what to do>\n"
+        "    zemvo-localdb: note: <what the answer rests on, e.g. a library without database>\n"
+        "    zemvo-localdb: <the service's message>  (timestamp, sync, update)\n"
+        "    zemvo-localdb: Qt's SQLite driver QSQLITE is not available ..., with the plugin\n"
+        "                   folders searched and what to install\n"
+        "  check ends with 'problem:'/'fix:' pairs and 'note:' lines, if any, and one line\n"
+        "  'verdict: ...' that agrees with the exit status.\n"
+        "  With --json: one object on standard output; {\"error\": \"...\"} on a usage error or\n"
+        "  failure, \"reason\" and \"note\" beside the answer's own fields.\n");
     return usage;
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption appData(QStringLiteral("appdata"),
-                                     QStringLiteral("application-data folder"),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON output"));
-    const QCommandLineOption mustExist(QStringLiteral("must-exist"), QStringLiteral("must exist"));
-    const QCommandLineOption help(QStringList { QStringLiteral("h"), QStringLiteral("help") },
-                                  QStringLiteral("help"));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("version"));
-    parser.addOptions({ appData, json, mustExist, help, version });
-
-    if (!parser.parse(arguments)) {
-        return UsageError(parser.errorText());
+    const Words words = SplitArguments(arguments);
+    if (!words.error.isEmpty()) {
+        return UsageError(words.error, words.json);
     }
     Request request;
-    if (parser.isSet(help) || parser.isSet(version)) {
-        request.action = parser.isSet(help) ? Request::Action::Help : Request::Action::Version;
-        return ParsedCommandLine { request, QString() };
+    request.json = words.json;
+    if (words.help || words.version) {
+        request.action = words.help ? Request::Action::Help : Request::Action::Version;
+        return ParsedCommandLine { request, QString(), words.json };
     }
-    if (parser.values(appData).size() > 1) {
-        return UsageError(QStringLiteral("--appdata given more than once"));
+    if (words.appDataFolders.size() > 1) {
+        return UsageError(QStringLiteral("option '--appdata' given more than once"), words.json);
     }
-    if (parser.isSet(appData)) {
-        if (parser.value(appData).isEmpty()) {
-            return UsageError(QStringLiteral("--appdata needs a folder"));
+    if (!words.appDataFolders.isEmpty()) {
+        if (words.appDataFolders.first().isEmpty()) {
+            return UsageError(QStringLiteral("option '--appdata' needs a folder"), words.json);
         }
-        request.appDataFolder = parser.value(appData);
+        request.appDataFolder = words.appDataFolders.first();
     }
-    request.json = parser.isSet(json);
 
-    QStringList words = parser.positionalArguments();
-    if (words.isEmpty()) {
-        return UsageError(QStringLiteral("no command given"));
+    QStringList operands = words.operands;
+    if (operands.isEmpty()) {
+        return UsageError(QStringLiteral("no command given"), words.json);
     }
-    const QString word = words.takeFirst();
+    const QString word = operands.takeFirst();
     const CommandSyntax* command = FindCommand(word);
     if (!command) {
-        return UsageError(QStringLiteral("unknown command '%1'").arg(word));
+        return UsageError(QStringLiteral("unknown command '%1'").arg(word), words.json);
     }
-    if (words.size() != command->argumentCount) {
-        return UsageError(QStringLiteral("%1 takes %2, got %3 argument(s)")
+    if (operands.size() != command->argumentCount) {
+        return UsageError(QStringLiteral("'%1' takes %2, got %3 argument(s)")
                               .arg(word,
                                    command->argumentCount == 0 ? QStringLiteral("no arguments")
                                                                : QLatin1String(command->arguments),
-                                   QString::number(words.size())));
+                                   QString::number(operands.size())),
+                          words.json);
     }
     request.action = command->action;
-    request.mustExistLocally = parser.isSet(mustExist);
+    request.mustExistLocally = words.mustExist;
     if (request.mustExistLocally && request.action != Request::Action::Syncable) {
-        return UsageError(QStringLiteral("--must-exist belongs to syncable only"));
+        return UsageError(QStringLiteral("option '--must-exist' belongs to 'syncable' only"),
+                          words.json);
     }
-    if (!words.isEmpty()) {
-        request.libraryKey = words.at(0);
+    if (!operands.isEmpty()) {
+        request.libraryKey = operands.at(0);
     }
-    if (words.size() > 1) {
-        request.componentId = words.at(1);
+    if (operands.size() > 1) {
+        request.componentId = operands.at(1);
     }
-    if (words.size() > 2) {
-        bool isInteger = false;
-        request.version = words.at(2).toInt(&isInteger, 10);
-        if (!isInteger) {
+    if (operands.size() > 2) {
+        const std::optional<int> version = ParseVersion(operands.at(2));
+        if (!version) {
             return UsageError(
-                QStringLiteral("VERSION '%1' is not a 32-bit signed integer").arg(words.at(2)));
+                QStringLiteral("VERSION '%1' is not a whole decimal number in the 32-bit range")
+                    .arg(operands.at(2)),
+                words.json);
         }
+        request.version = *version;
     }
-    return ParsedCommandLine { request, QString() };
+    return ParsedCommandLine { request, QString(), words.json };
 }
 
 } // namespace zemvolocaldb

@@ -20,18 +20,24 @@ struct Request
     bool mustExistLocally = false;
 };
 
-/// The request, or the one-line reason why the arguments are not one.
+/// The request, or the one-line reason why the arguments are not one. json tells, also for a
+/// usage error, whether --json was among the options.
 struct ParsedCommandLine
 {
     std::optional<Request> request;
     QString usageError;
+    bool json = false;
 };
 
 /// Reads the program's arguments (the program name first). Options may stand anywhere; "--"
-/// ends them, so that an id or a version may begin with "-".
+/// ends them, so that an id may begin with "-". An argument that is a negative whole number
+/// ("-5") is an operand, not an option.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 
-/// The synopsis and options, as --help prints them.
+/// The synopsis, options, exit statuses and message families, as --help prints them.
 QString UsageText();
+
+/// The line that follows a usage error on standard error.
+QString UsageHint();
 
 } // namespace zemvolocaldb

@@ -1,12 +1,18 @@
 #include "LibraryCheck.h"
 
+#include "Environment.h"
+
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -17,6 +23,54 @@ namespace zemvolocaldb {
 namespace layout = qorv::LocalLibraryLayout;
 
 namespace {
+
+// SQLite's primary result codes that the check tells apart.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteReadOnly = 8;
+
+QString JournalPath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral("-journal");
+}
+QString WalPath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral("-wal");
+}
+QString ShmPath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral("-shm");
+}
+QString FileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Bytes 18 and 19 of an SQLite file hold its write and read versions: 2 in WAL mode, 1 in
+// rollback-journal mode. Only called on a regular file, which cannot block the read.
+QString JournalModeOfHeader(const QString& databasePath)
+{
+    QFile file(databasePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3"))) {
+        return QString();
+    }
+    if (header.at(18) == 2 && header.at(19) == 2) {
+        return QStringLiteral("WAL");
+    }
+    if (header.at(18) == 1 && header.at(19) == 1) {
+        return QStringLiteral("rollback");
+    }
+    return QString();
+}
+
+bool IsNonEmptyRegularFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.size() > 0;
+}
 
 QStringList ReadColumnNames(const QSqlDatabase& database)
 {
@@ -30,15 +84,36 @@ QStringList ReadColumnNames(const QSqlDatabase& database)
     return names;
 }
 
-std::int64_t CountOf(const QSqlDatabase& database, const QString& expression)
+std::int64_t CountOf(const QSqlDatabase& database, const QString& expression, QString& error)
 {
     QSqlQuery query(database);
     if (!query.exec(
             QStringLiteral("SELECT COUNT(%1) FROM %2").arg(expression, layout::ComponentTable()))
         || !query.next()) {
+        error = query.lastError().text();
         return -1;
     }
     return query.value(0).toLongLong();
+}
+
+// "ok", or the first of SQLite's findings; the error when the check itself fails.
+QString QuickCheck(const QSqlDatabase& database)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+        return query.lastError().text();
+    }
+    QStringList lines;
+    while (query.next()) {
+        lines << query.value(0).toString();
+    }
+    if (query.lastError().isValid()) {
+        lines << query.lastError().text();
+    }
+    // One line: SQLite heads its findings with "*** in database main ***" and a line each.
+    QString text = lines.isEmpty() ? QStringLiteral("no answer") : lines.join(QStringLiteral("; "));
+    text.remove(QStringLiteral("*** in database main ***\n"));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("; "));
 }
 
 QStringList ExplainLookup(const QSqlDatabase& database)
@@ -70,15 +145,25 @@ bool IsServedByIndex(const QStringList& plan)
     return searched && !sorted;
 }
 
-void ExamineDatabase(const QSqlDatabase& database, LibraryFindings& findings)
+// Whether the first read succeeds; opening is lazy in SQLite, so only a read shows whether
+// the file is a database it can read.
+bool Probe(const QSqlDatabase& database, LibraryFindings& findings)
 {
-    // Opening is lazy in SQLite: only a first read shows whether the file is a database.
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         findings.databaseError = probe.lastError().text();
-        return;
+        // Qt 6 reports SQLite's extended code, Qt 5 the primary one that is its low byte.
+        findings.databaseErrorCode = probe.lastError().nativeErrorCode().toInt() & 0xff;
+        return false;
     }
+    return true;
+}
+
+void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
+{
     findings.databaseOpens = true;
+    findings.databaseError.clear();
+    findings.integrity = QuickCheck(database);
 
     const QStringList columnNames = ReadColumnNames(database);
     findings.tableExists = !columnNames.isEmpty();
@@ -88,29 +173,338 @@ void ExamineDatabase(const QSqlDatabase& database, LibraryFindings& findings)
     if (!findings.tableExists) {
         return;
     }
-    findings.rowCount = CountOf(database, QStringLiteral("*"));
-    findings.distinctIdCount = CountOf(database, QStringLiteral("DISTINCT ") + layout::IdColumn());
+    QString countError;
+    findings.rowCount = CountOf(database, QStringLiteral("*"), countError);
+    findings.distinctIdCount
+        = CountOf(database, QStringLiteral("DISTINCT ") + layout::IdColumn(), countError);
+    if (findings.rowCount < 0 && findings.integrity == QLatin1String("ok")) {
+        findings.integrity = countError;
+    }
     findings.queryPlan = ExplainLookup(database);
     findings.indexed = IsServedByIndex(findings.queryPlan);
 }
 
-void CheckDatabase(LibraryFindings& findings)
+// One connection of the check's own, removed again however the reading ends.
+class CheckConnection
 {
-    const QString connectionName = QStringLiteral("zemvo-localdb-check-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+public:
+    CheckConnection(const QString& databaseName, const QString& options)
+        : m_name(QStringLiteral("zemvo-localdb-check-")
+                 + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
-        QSqlDatabase database
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        database.setDatabaseName(findings.databasePath);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (database.open()) {
-            ExamineDatabase(database, findings);
-        } else {
-            findings.databaseError = database.lastError().text();
+        QSqlDatabase database = QSqlDatabase::addDatabase(DriverName(), m_name);
+        database.setDatabaseName(databaseName);
+        database.setConnectOptions(options);
+        m_opened = database.open();
+        if (!m_opened) {
+            m_openError = database.lastError().text();
         }
-        database.close();
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    ~CheckConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    CheckConnection(const CheckConnection&) = delete;
+    CheckConnection& operator=(const CheckConnection&) = delete;
+
+    QSqlDatabase Database() const { return QSqlDatabase::database(m_name, false); }
+    bool Opened() const { return m_opened; }
+    const QString& OpenError() const { return m_openError; }
+
+private:
+    QString m_name;
+    bool m_opened = false;
+    QString m_openError;
+};
+
+// Reads the database through the connection and records what it finds; false, with the error
+// recorded, when it does not open.
+bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings)
+{
+    if (!connection.Opened()) {
+        findings.databaseError = connection.OpenError();
+        return false;
+    }
+    if (!Probe(connection.Database(), findings)) {
+        return false;
+    }
+    ExamineContent(connection.Database(), findings);
+    return true;
+}
+
+// Copies the database with the side files SQLite must see into a temporary folder, and reads
+// it there read-write: SQLite rolls back or checkpoints in the copy, never in the library.
+void ReadCopy(LibraryFindings& findings, const QStringList& sideFiles, const QString& why)
+{
+    const QTemporaryDir copyFolder;
+    if (!copyFolder.isValid()) {
+        findings.databaseError = QStringLiteral("no temporary folder for a copy of the database");
+        return;
+    }
+    const QString copy = copyFolder.filePath(FileName(findings.databasePath));
+    bool copied = QFile::copy(findings.databasePath, copy);
+    for (const QString& sideFile : sideFiles) {
+        copied = copied && QFile::copy(sideFile, copyFolder.filePath(FileName(sideFile)));
+    }
+    if (!copied) {
+        findings.databaseError
+            = QStringLiteral("cannot copy the database to %1 to read it").arg(copyFolder.path());
+        return;
+    }
+    findings.readThrough
+        = QStringLiteral("a copy in a temporary folder, deleted afterwards (%1)").arg(why);
+    CheckConnection connection(copy, QString());
+    ReadThrough(connection, findings);
+}
+
+// Reads the database so that no file of the library changes and nothing is created beside it.
+void ReadDatabase(LibraryFindings& findings)
+{
+    const QString journal = JournalPath(findings.databasePath);
+    const QString wal = WalPath(findings.databasePath);
+    if (findings.journalMode == QLatin1String("WAL")) {
+        if (findings.walFilePresent) {
+            ReadCopy(findings, { wal },
+                     QStringLiteral("reading in place could change %1 and %2")
+                         .arg(FileName(wal), FileName(ShmPath(findings.databasePath))));
+            return;
+        }
+        // Immutable: SQLite takes no locks and creates no -wal or -shm. Without a -wal file
+        // the database file holds every commit.
+        findings.readThrough = QStringLiteral("read-only and immutable, in place");
+        CheckConnection connection(
+            QUrl::fromLocalFile(findings.databasePath).toString(QUrl::FullyEncoded)
+                + QStringLiteral("?immutable=1"),
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        ReadThrough(connection, findings);
+        return;
+    }
+
+    findings.readThrough = QStringLiteral("read-only, in place");
+    {
+        const CheckConnection connection(findings.databasePath,
+                                         QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (ReadThrough(connection, findings)) {
+            return;
+        }
+    }
+    // SQLITE_READONLY on a read-only connection, with a journal beside the file: SQLite wanted
+    // to roll back a transaction that a writer left unfinished.
+    if (findings.databaseErrorCode == kSqliteReadOnly && IsNonEmptyRegularFile(journal)) {
+        findings.hotJournal = true;
+        ReadCopy(findings, { journal },
+                 QStringLiteral("where SQLite rolled the journal back, as the next lookup will"));
+    }
+}
+
+void AddProblem(LibraryFindings& findings, const QString& what, const QString& fix, bool unusable)
+{
+    findings.problems.push_back(Problem { what, fix, unusable });
+}
+
+void JudgeFiles(const Environment& environment, LibraryFindings& findings)
+{
+    const QString folder = QFileInfo(findings.databasePath).path();
+    if (!findings.databaseExists) {
+        AddProblem(findings,
+                   QStringLiteral("the library has no database: %1 does not exist")
+                       .arg(findings.databasePath),
+                   QStringLiteral("sync the library; if it lies elsewhere, check the key and the "
+                                  "application-data folder (%1, from %2)")
+                       .arg(environment.appDataFolder, environment.appDataSource),
+                   true);
+        return;
+    }
+    if (!findings.databaseIsRegularFile) {
+        AddProblem(findings,
+                   QStringLiteral("%1 is not a regular file (a folder, FIFO or device): SQLite "
+                                  "cannot read it as a database")
+                       .arg(findings.databasePath),
+                   QStringLiteral("remove it and sync the library again"), true);
+        return;
+    }
+    const bool canWrite = findings.folderWritable && findings.databaseWritable;
+    if (findings.hotJournal && !canWrite) {
+        AddProblem(findings,
+                   QStringLiteral("a writer stopped in the middle of a transaction and left %1; "
+                                  "SQLite cannot roll it back because %2 is not writable, so "
+                                  "every lookup finds nothing")
+                       .arg(FileName(JournalPath(findings.databasePath)),
+                            findings.folderWritable ? findings.databasePath : folder),
+                   QStringLiteral("make %1 and the database writable for the host's user: the next "
+                                  "lookup then rolls the journal back to the last committed state")
+                       .arg(folder),
+                   true);
+    } else if (findings.hotJournal) {
+        findings.notes << QStringLiteral(
+            "a writer stopped in the middle of a transaction; the next lookup will roll it back "
+            "to the last committed state (shown here, read from a copy)");
+    }
+    if (findings.journalMode == QLatin1String("WAL")) {
+        if (!findings.shmFilePresent && !findings.folderWritable) {
+            AddProblem(findings,
+                       QStringLiteral("a WAL library in a folder that is not writable: SQLite "
+                                      "cannot create %1 there, so every lookup finds nothing")
+                           .arg(FileName(ShmPath(findings.databasePath))),
+                       QStringLiteral("make %1 writable for the host's user, or have the writer "
+                                      "switch the library to rollback-journal mode (PRAGMA "
+                                      "journal_mode=DELETE) before it goes on read-only media")
+                           .arg(folder),
+                       true);
+        } else if (findings.walFilePresent && !findings.folderWritable) {
+            findings.notes << QStringLiteral("%1 holds commits not yet in the database file: "
+                                             "lookups see them; the folder is "
+                                             "not writable, so SQLite leaves them there")
+                                  .arg(FileName(WalPath(findings.databasePath)));
+        } else if (findings.walFilePresent) {
+            findings.notes
+                << QStringLiteral(
+                       "%1 holds commits not yet in the database file: lookups see them, and when "
+                       "the "
+                       "last connection closes SQLite writes them into %2 and deletes %1 and %3")
+                       .arg(FileName(WalPath(findings.databasePath)),
+                            FileName(findings.databasePath),
+                            FileName(ShmPath(findings.databasePath)));
+        } else {
+            findings.notes << QStringLiteral("a WAL library: while a lookup reads it, SQLite "
+                                             "creates %1 and %2 beside it and "
+                                             "removes them again, so its folder must stay writable")
+                                  .arg(FileName(WalPath(findings.databasePath)),
+                                       FileName(ShmPath(findings.databasePath)));
+        }
+    }
+}
+
+void JudgeContent(LibraryFindings& findings)
+{
+    if (!findings.databaseOpens) {
+        if (findings.databaseErrorCode == kSqliteBusy) {
+            AddProblem(findings,
+                       QStringLiteral("another process holds a lock on the database (%1): "
+                                      "lookups wait for it as long as the driver's busy timeout "
+                                      "and then find nothing")
+                           .arg(findings.databaseError),
+                       QStringLiteral("let the writer finish, or end the process that holds %1 "
+                                      "open")
+                           .arg(FileName(findings.databasePath)),
+                       true);
+        } else if (findings.problems.empty()) {
+            AddProblem(findings,
+                       QStringLiteral("the database does not open: %1").arg(findings.databaseError),
+                       QStringLiteral("replace %1 with a good copy: sync the library again")
+                           .arg(findings.databasePath),
+                       true);
+        }
+        return;
+    }
+    if (findings.integrity != QLatin1String("ok")) {
+        AddProblem(findings,
+                   QStringLiteral("the database is damaged (PRAGMA quick_check: %1)")
+                       .arg(findings.integrity),
+                   QStringLiteral("replace %1 with a good copy: sync the library again")
+                       .arg(findings.databasePath),
+                   true);
+    }
+    if (!findings.tableExists) {
+        AddProblem(findings,
+                   QStringLiteral("the database has no table %1: every lookup finds nothing")
+                       .arg(layout::ComponentTable()),
+                   QStringLiteral("sync the library again; the file may be another program's"),
+                   true);
+        return;
+    }
+    QStringList missing;
+    for (const auto& column : findings.columns) {
+        if (!column.exists) {
+            missing << column.name;
+        }
+    }
+    if (!missing.isEmpty()) {
+        AddProblem(findings,
+                   QStringLiteral("table %1 lacks %2: lookups give them empty, a Version as 0")
+                       .arg(layout::ComponentTable(), missing.join(QStringLiteral(", "))),
+                   QStringLiteral("sync the library again with a writer that stores all five "
+                                  "columns"),
+                   false);
+    }
+    if (!findings.indexed) {
+        findings.suggestedIndex
+            = QStringLiteral("CREATE INDEX %1_%2_%3 ON %1 (%2, %3);")
+                  .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn());
+        AddProblem(findings,
+                   QStringLiteral("no index serves the lookup: each lookup reads all %1 rows")
+                       .arg(findings.rowCount),
+                   QStringLiteral("add it where the library is written: ")
+                       + findings.suggestedIndex,
+                   false);
+    }
+}
+
+void ReadTimeStamp(const std::wstring& libraryKey, LibraryFindings& findings)
+{
+    const QFileInfo file(findings.timeStampPath);
+    if (file.exists() && !file.isFile()) {
+        // A FIFO would block the read for good.
+        findings.timeStampError
+            = QStringLiteral("%1 is not a regular file").arg(findings.timeStampPath);
+    } else {
+        std::wstring message;
+        findings.timeStamp
+            = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(libraryKey, message);
+        findings.timeStampError = QString::fromStdWString(message);
+    }
+    if (!findings.timeStampError.isEmpty()) {
+        AddProblem(findings,
+                   QStringLiteral("the time stamp does not read: ") + findings.timeStampError,
+                   QStringLiteral("sync the library again; it writes %1")
+                       .arg(FileName(findings.timeStampPath)),
+                   false);
+    }
+}
+
+LibraryFindings Examine(const Environment& environment, const std::wstring& libraryKey,
+                        bool withTimeStamp)
+{
+    LibraryFindings findings;
+    findings.databasePath = layout::ComposeLocalPath(environment.appDataFolder, libraryKey,
+                                                     layout::DatabaseRelativePath());
+    findings.timeStampPath = layout::ComposeLocalPath(environment.appDataFolder, libraryKey,
+                                                      layout::TimeStampRelativePath());
+    const QFileInfo database(findings.databasePath);
+    findings.databaseExists = database.exists();
+    findings.databaseIsRegularFile = database.isFile();
+    findings.timeStampExists = QFileInfo::exists(findings.timeStampPath);
+    findings.folderWritable = QFileInfo(database.path()).isWritable();
+    findings.databaseWritable = database.isWritable();
+    for (const QString& name : { layout::IdColumn(), layout::VersionColumn(), layout::NameColumn(),
+                                 layout::PublicCompIdColumn(), layout::CategoryCodeColumn() }) {
+        findings.columns.push_back(LibraryFindings::Column { name, false });
+    }
+
+    if (!environment.driverAvailable) {
+        AddProblem(findings, DriverMissingSummary(), DriverMissingFix(), true);
+    }
+    // Without a regular file there is nothing to open: opening would only create a missing
+    // file or block on a FIFO.
+    if (findings.databaseIsRegularFile) {
+        findings.journalMode = JournalModeOfHeader(findings.databasePath);
+        findings.walFilePresent = IsNonEmptyRegularFile(WalPath(findings.databasePath));
+        findings.shmFilePresent = QFileInfo(ShmPath(findings.databasePath)).isFile();
+        if (environment.driverAvailable) {
+            ReadDatabase(findings);
+        }
+    }
+    JudgeFiles(environment, findings);
+    if (environment.driverAvailable && findings.databaseIsRegularFile) {
+        JudgeContent(findings);
+    }
+    if (withTimeStamp) {
+        ReadTimeStamp(libraryKey, findings);
+    }
+    std::stable_partition(findings.problems.begin(), findings.problems.end(),
+                          [](const Problem& problem) { return problem.unusable; });
+    return findings;
 }
 
 } // namespace
@@ -123,39 +517,36 @@ bool LibraryFindings::AllColumnsExist() const
 
 bool LibraryFindings::Usable() const
 {
-    return databaseExists && databaseOpens && tableExists && AllColumnsExist()
-        && timeStampError.isEmpty();
+    return std::none_of(problems.begin(), problems.end(),
+                        [](const Problem& problem) { return problem.unusable; });
 }
 
-LibraryFindings CheckLibrary(const QString& appDataFolder, const std::wstring& libraryKey)
+QString LibraryFindings::Verdict() const
 {
-    LibraryFindings findings;
-    findings.databasePath
-        = layout::ComposeLocalPath(appDataFolder, libraryKey, layout::DatabaseRelativePath());
-    findings.timeStampPath
-        = layout::ComposeLocalPath(appDataFolder, libraryKey, layout::TimeStampRelativePath());
-    findings.databaseExists = QFileInfo::exists(findings.databasePath);
-    findings.timeStampExists = QFileInfo::exists(findings.timeStampPath);
-    for (const QString& name : { layout::IdColumn(), layout::VersionColumn(), layout::NameColumn(),
-                                 layout::PublicCompIdColumn(), layout::CategoryCodeColumn() }) {
-        findings.columns.push_back(LibraryFindings::Column { name, false });
+    if (Healthy()) {
+        return QStringLiteral("healthy: lookups and the time stamp work, and an index serves "
+                              "the lookup");
     }
+    if (!Usable()) {
+        return QStringLiteral("not usable: ") + problems.front().what;
+    }
+    return QStringLiteral("usable, with %1 problem(s): %2")
+        .arg(QString::number(problems.size()), problems.front().what);
+}
 
-    // Without a file there is nothing to open; opening would only report the missing file.
-    if (findings.databaseExists) {
-        CheckDatabase(findings);
-    }
-    if (!findings.indexed && findings.tableExists) {
-        findings.suggestedIndex
-            = QStringLiteral("CREATE INDEX %1_%2_%3 ON %1 (%2, %3);")
-                  .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn());
-    }
+LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey)
+{
+    return Examine(environment, libraryKey, true);
+}
 
-    std::wstring message;
-    findings.timeStamp
-        = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(libraryKey, message);
-    findings.timeStampError = QString::fromStdWString(message);
-    return findings;
+std::vector<Problem> ProblemsOfLookups(const Environment& environment,
+                                       const std::wstring& libraryKey)
+{
+    std::vector<Problem> problems = Examine(environment, libraryKey, false).problems;
+    problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                  [](const Problem& problem) { return !problem.unusable; }),
+                   problems.end());
+    return problems;
 }
 
 } // namespace zemvolocaldb

@@ -9,6 +9,17 @@
 
 namespace zemvolocaldb {
 
+struct Environment;
+
+/// Something wrong with a library, and what to do about it.
+struct Problem
+{
+    QString what;
+    QString fix;
+    /// Lookups cannot be relied on: they find nothing or read a damaged file.
+    bool unusable = false;
+};
+
 /// What the check of one key's local library found.
 struct LibraryFindings
 {
@@ -19,31 +30,53 @@ struct LibraryFindings
     };
 
     QString databasePath;
-    bool databaseExists = false;
     QString timeStampPath;
-    bool timeStampExists = false;
-
-    bool databaseOpens = false;
+    QString journalMode; ///< "rollback" or "WAL" from the file's header; empty when unknown
+    QString readThrough; ///< how the check read the database without changing it
     QString databaseError; ///< why it does not open, when it does not
-    bool tableExists = false;
+    int databaseErrorCode = 0; ///< SQLite's primary result code of that failure
+    QString integrity; ///< PRAGMA quick_check: "ok" or its first findings
     std::vector<Column> columns; ///< the five the service reads, in its order
     std::int64_t rowCount = -1; ///< -1 when the table cannot be counted
     std::int64_t distinctIdCount = -1;
-
     QStringList queryPlan; ///< EXPLAIN QUERY PLAN of the service's lookup
-    bool indexed = false;
     QString suggestedIndex; ///< the index to add when the lookup is not served by one
-
     std::int64_t timeStamp = -1;
     QString timeStampError;
 
+    std::vector<Problem> problems; ///< the most serious first
+    QStringList notes; ///< what is worth knowing but not wrong
+
+    bool databaseExists = false;
+    bool databaseIsRegularFile = false;
+    bool timeStampExists = false;
+    bool hotJournal = false; ///< a rollback journal left by a writer that stopped mid-transaction
+    bool walFilePresent = false;
+    bool shmFilePresent = false;
+    bool folderWritable = false;
+    bool databaseWritable = false;
+    bool databaseOpens = false;
+    bool tableExists = false;
+    bool indexed = false;
+
     bool AllColumnsExist() const;
-    /// Lookups and the time stamp work.
+    /// Lookups can find rows: no problem makes every lookup fail.
     bool Usable() const;
+    /// Nothing wrong: exit status 0.
+    bool Healthy() const { return problems.empty(); }
+    /// One line that agrees with the exit status and says why.
+    QString Verdict() const;
 };
 
-/// Examines the key's library without touching the service's connection: a read-only
-/// connection of its own, removed again afterwards. Reads the time stamp through the service.
-LibraryFindings CheckLibrary(const QString& appDataFolder, const std::wstring& libraryKey);
+/// Examines the key's library without touching the service's connection and without changing
+/// a file: a read-only connection of its own, or a copy in a temporary folder where reading in
+/// place would make SQLite write (a hot journal, a -wal file). Reads the time stamp through the
+/// service unless the file is not a regular file, which would block the read.
+LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
+
+/// Why the key's lookups find nothing, when the library is the reason: the first problem that
+/// makes every lookup fail, or nothing when the library can be read.
+std::vector<Problem> ProblemsOfLookups(const Environment& environment,
+                                       const std::wstring& libraryKey);
 
 } // namespace zemvolocaldb

@@ -1,6 +1,7 @@
 #include "Outcome.h"
 
 #include <QJsonDocument>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,16 @@ QString YesNo(bool value)
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+QString ProgramMessage(const QString& lines)
+{
+    QString message;
+    const QStringList parts = lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : parts) {
+        message += QStringLiteral("zemvo-localdb: ") + line + QLatin1Char('\n');
+    }
+    return message;
+}
+
 void Print(const Outcome& outcome, bool json)
 {
     // Always UTF-8, whatever the locale: ids and names are often not ASCII.
@@ -43,8 +54,12 @@ void Print(const Outcome& outcome, bool json)
         return;
     }
     Write(stdout, outcome.text.toUtf8());
+    std::fflush(stdout);
+    if (!outcome.note.isEmpty()) {
+        Write(stderr, ProgramMessage(QStringLiteral("note: ") + outcome.note).toUtf8());
+    }
     if (!outcome.error.isEmpty()) {
-        Write(stderr, outcome.error.toUtf8() + '\n');
+        Write(stderr, ProgramMessage(outcome.error).toUtf8());
     }
 }
 

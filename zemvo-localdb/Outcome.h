@@ -13,7 +13,8 @@ struct Outcome
     int exitCode = 0;
     QJsonObject json;
     QString text; ///< standard output in text mode
-    QString error; ///< standard error in text mode
+    QString error; ///< standard error in text mode: what failed, one or more lines
+    QString note; ///< standard error in text mode: what the answer rests on
 };
 
 using Fields = QVector<QPair<QString, QString>>;
@@ -23,7 +24,10 @@ QString AlignedFields(const Fields& fields);
 
 QString YesNo(bool value);
 
-/// Writes the outcome: one JSON object, or its text and error.
+/// Every line of a message for standard error, each led by the program's name.
+QString ProgramMessage(const QString& lines);
+
+/// Writes the outcome: one JSON object, or its text, error and note.
 void Print(const Outcome& outcome, bool json);
 
 } // namespace zemvolocaldb

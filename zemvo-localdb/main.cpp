@@ -3,12 +3,13 @@
 // two sync commands and calls the service only through its public header.
 
 #include "CommandLine.h"
+#include "Environment.h"
 #include "LibraryCheck.h"
 #include "Outcome.h"
 #include "RecordingCommand.h"
 
 #include <NorqDevService/CommandManager.h>
-#include <Qorv.Tools/PathUtils.h>
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #ifdef _WIN32
 #include <fcntl.h> // _O_BINARY
@@ -37,16 +39,62 @@ const qorv::ZemvoLocalDbService* Service()
     return qorv::ZemvoLocalDbService::Get();
 }
 
-Outcome LookUpComponent(const Request& request)
+// What the service's lookups need and this run lacks: Qt's SQLite driver.
+std::optional<Outcome> DriverMissing(const Environment& environment, QJsonObject json)
 {
+    if (environment.driverAvailable) {
+        return std::nullopt;
+    }
+    Outcome outcome;
+    outcome.exitCode = 1;
+    outcome.error = DriverMissingMessage(environment);
+    json.insert(QStringLiteral("error"), DriverMissingSummary());
+    json.insert(QStringLiteral("pluginFolders"),
+                QJsonArray::fromStringList(environment.pluginFolders));
+    json.insert(QStringLiteral("fix"), DriverMissingFix());
+    outcome.json = json;
+    return outcome;
+}
+
+// Why the key's lookups find nothing, when the library itself is the reason.
+std::optional<Problem> LibraryProblem(const Environment& environment, const QString& libraryKey)
+{
+    const std::vector<Problem> problems = ProblemsOfLookups(environment, libraryKey.toStdWString());
+    if (problems.empty()) {
+        return std::nullopt;
+    }
+    return problems.front();
+}
+
+Outcome LookUpComponent(const Environment& environment, const Request& request)
+{
+    if (auto missing = DriverMissing(environment, { { QStringLiteral("found"), false } })) {
+        return *missing;
+    }
     const auto component = Service()->GetComponentOfMaxVersion(request.libraryKey.toStdWString(),
                                                                request.componentId.toStdWString());
     Outcome outcome;
     if (!component) {
         outcome.exitCode = 1;
+        QString reason;
+        QString fix;
+        if (const auto problem = LibraryProblem(environment, request.libraryKey)) {
+            reason = problem->what;
+            fix = problem->fix;
+        } else {
+            reason = QStringLiteral("the library holds no row with that id (database %1)")
+                         .arg(qorv::LocalLibraryLayout::ComposeLocalPath(
+                             environment.appDataFolder, request.libraryKey.toStdWString(),
+                             qorv::LocalLibraryLayout::DatabaseRelativePath()));
+        }
         outcome.json.insert(QStringLiteral("found"), false);
-        outcome.error = QStringLiteral("component '%1' not found in library '%2'")
-                            .arg(request.componentId, request.libraryKey);
+        outcome.json.insert(QStringLiteral("reason"), reason);
+        outcome.error = QStringLiteral("component '%1' not found in library '%2': %3")
+                            .arg(request.componentId, request.libraryKey, reason);
+        if (!fix.isEmpty()) {
+            outcome.json.insert(QStringLiteral("fix"), fix);
+            outcome.error += QStringLiteral("\nto fix: ") + fix;
+        }
         return outcome;
     }
     const Fields fields = {
@@ -64,15 +112,48 @@ Outcome LookUpComponent(const Request& request)
     return outcome;
 }
 
-Outcome JudgeSyncability(const Request& request)
+// The rule that decided, in the terms of the local copy.
+QString SyncabilityReason(const Request& request, const qorv::IProjectComponent* local)
 {
-    const bool syncable = Service()->IsComponentSyncable(request.libraryKey.toStdWString(),
-                                                         request.componentId.toStdWString(),
-                                                         request.version, request.mustExistLocally);
+    if (!local) {
+        return QStringLiteral("no local copy");
+    }
+    const QString localVersion = QString::number(local->Version);
+    if (request.mustExistLocally) {
+        return QStringLiteral("local copy at version %1").arg(localVersion);
+    }
+    return QStringLiteral("local version %1 %2 %3")
+        .arg(localVersion,
+             local->Version < request.version ? QStringLiteral("<") : QStringLiteral(">="),
+             QString::number(request.version));
+}
+
+Outcome JudgeSyncability(const Environment& environment, const Request& request)
+{
+    if (auto missing = DriverMissing(environment, QJsonObject())) {
+        return *missing;
+    }
+    const std::wstring key = request.libraryKey.toStdWString();
+    const std::wstring id = request.componentId.toStdWString();
+    const bool syncable
+        = Service()->IsComponentSyncable(key, id, request.version, request.mustExistLocally);
+    // The same lookup the rule made, for the reason.
+    const auto local = Service()->GetComponentOfMaxVersion(key, id);
     Outcome outcome;
     outcome.exitCode = syncable ? 0 : 1;
+    const QString reason = SyncabilityReason(request, local.get());
     outcome.json.insert(QStringLiteral("syncable"), syncable);
-    outcome.text = YesNo(syncable) + QLatin1Char('\n');
+    outcome.json.insert(QStringLiteral("reason"), reason);
+    if (local) {
+        outcome.json.insert(QStringLiteral("localVersion"), local->Version);
+    }
+    outcome.text = YesNo(syncable) + QStringLiteral(": ") + reason + QLatin1Char('\n');
+    if (!local) {
+        if (const auto problem = LibraryProblem(environment, request.libraryKey)) {
+            outcome.note = QStringLiteral("no local copy, because ") + problem->what;
+            outcome.json.insert(QStringLiteral("note"), outcome.note);
+        }
+    }
     return outcome;
 }
 
@@ -147,18 +228,70 @@ Outcome HandOverOutcome(bool handedOver, const std::wstring& message, const std:
     return outcome;
 }
 
-QJsonObject FindingsJson(const LibraryFindings& findings)
+QJsonObject EnvironmentJson(const Environment& environment)
+{
+    return QJsonObject {
+        { QStringLiteral("program"), environment.programVersion },
+        { QStringLiteral("qt"), environment.qtRunTimeVersion },
+        { QStringLiteral("qtBuild"), environment.qtBuildVersion },
+        { QStringLiteral("sqliteDriver"), environment.driverAvailable },
+        { QStringLiteral("sqlite"), environment.sqliteVersion },
+        { QStringLiteral("pluginFolders"), QJsonArray::fromStringList(environment.pluginFolders) },
+        { QStringLiteral("appData"), environment.appDataFolder },
+        { QStringLiteral("appDataFrom"), environment.appDataSource },
+    };
+}
+
+QString SqliteText(const Environment& environment)
+{
+    return environment.driverAvailable
+        ? QStringLiteral("%1 (through Qt's driver %2)").arg(environment.sqliteVersion, DriverName())
+        : QStringLiteral("unknown, without Qt's driver %1").arg(DriverName());
+}
+
+Fields EnvironmentFields(const Environment& environment)
+{
+    Fields fields = {
+        { QStringLiteral("program"),
+          QStringLiteral("zemvo-localdb ") + environment.programVersion },
+        { QStringLiteral("Qt"),
+          QStringLiteral("%1 (built with %2)")
+              .arg(environment.qtRunTimeVersion, environment.qtBuildVersion) },
+        { QStringLiteral("SQLite"), SqliteText(environment) },
+    };
+    for (const QString& folder : environment.pluginFolders) {
+        fields.append({ QStringLiteral("plugin folder"), folder });
+    }
+    fields.append({ QStringLiteral("app data"),
+                    QStringLiteral("%1 (from %2)")
+                        .arg(environment.appDataFolder, environment.appDataSource) });
+    return fields;
+}
+
+QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& findings)
 {
     QJsonObject columns;
     for (const auto& column : findings.columns) {
         columns.insert(column.name, column.exists);
     }
+    QJsonArray problems;
+    for (const Problem& problem : findings.problems) {
+        problems.append(QJsonObject { { QStringLiteral("what"), problem.what },
+                                      { QStringLiteral("fix"), problem.fix },
+                                      { QStringLiteral("unusable"), problem.unusable } });
+    }
     QJsonObject json {
+        { QStringLiteral("environment"), EnvironmentJson(environment) },
         { QStringLiteral("databasePath"), findings.databasePath },
         { QStringLiteral("databaseExists"), findings.databaseExists },
+        { QStringLiteral("databaseRegularFile"), findings.databaseIsRegularFile },
         { QStringLiteral("timeStampPath"), findings.timeStampPath },
         { QStringLiteral("timeStampExists"), findings.timeStampExists },
+        { QStringLiteral("journalMode"), findings.journalMode },
+        { QStringLiteral("hotJournal"), findings.hotJournal },
+        { QStringLiteral("readThrough"), findings.readThrough },
         { QStringLiteral("databaseOpens"), findings.databaseOpens },
+        { QStringLiteral("integrity"), findings.integrity },
         { QStringLiteral("tableExists"), findings.tableExists },
         { QStringLiteral("columns"), columns },
         { QStringLiteral("rows"), static_cast<qint64>(findings.rowCount) },
@@ -166,6 +299,10 @@ QJsonObject FindingsJson(const LibraryFindings& findings)
         { QStringLiteral("queryPlan"), QJsonArray::fromStringList(findings.queryPlan) },
         { QStringLiteral("indexed"), findings.indexed },
         { QStringLiteral("usable"), findings.Usable() },
+        { QStringLiteral("healthy"), findings.Healthy() },
+        { QStringLiteral("problems"), problems },
+        { QStringLiteral("notes"), QJsonArray::fromStringList(findings.notes) },
+        { QStringLiteral("verdict"), findings.Verdict() },
     };
     if (!findings.databaseError.isEmpty()) {
         json.insert(QStringLiteral("databaseError"), findings.databaseError);
@@ -181,23 +318,39 @@ QJsonObject FindingsJson(const LibraryFindings& findings)
     return json;
 }
 
-QString FindingsText(const LibraryFindings& findings)
+QString FindingsText(const Environment& environment, const LibraryFindings& findings)
 {
-    Fields fields = {
-        { QStringLiteral("database path"), findings.databasePath },
-        { QStringLiteral("database exists"), YesNo(findings.databaseExists) },
-        { QStringLiteral("time stamp path"), findings.timeStampPath },
-        { QStringLiteral("time stamp exists"), YesNo(findings.timeStampExists) },
-        { QStringLiteral("database opens"), YesNo(findings.databaseOpens) },
-    };
+    Fields fields = EnvironmentFields(environment);
+    fields.append({ QStringLiteral("database path"), findings.databasePath });
+    fields.append({ QStringLiteral("database exists"), YesNo(findings.databaseExists) });
+    fields.append({ QStringLiteral("time stamp path"), findings.timeStampPath });
+    fields.append({ QStringLiteral("time stamp exists"), YesNo(findings.timeStampExists) });
+    if (!findings.journalMode.isEmpty()) {
+        fields.append({ QStringLiteral("journal mode"), findings.journalMode });
+    }
+    if (findings.hotJournal) {
+        fields.append({ QStringLiteral("hot journal"), YesNo(true) });
+    }
+    if (!findings.readThrough.isEmpty()) {
+        fields.append({ QStringLiteral("read through"), findings.readThrough });
+    }
+    if (findings.databaseExists && !findings.databaseIsRegularFile) {
+        fields.append({ QStringLiteral("regular file"), YesNo(false) });
+    }
+    if (findings.databaseIsRegularFile && environment.driverAvailable) {
+        fields.append({ QStringLiteral("database opens"), YesNo(findings.databaseOpens) });
+    }
     if (!findings.databaseError.isEmpty()) {
         fields.append({ QStringLiteral("database error"), findings.databaseError });
     }
-    fields.append({ QStringLiteral("table ComponentId"), YesNo(findings.tableExists) });
-    for (const auto& column : findings.columns) {
-        fields.append({ QStringLiteral("column ") + column.name, YesNo(column.exists) });
+    if (findings.databaseOpens) {
+        fields.append({ QStringLiteral("integrity"), findings.integrity });
+        fields.append({ QStringLiteral("table ComponentId"), YesNo(findings.tableExists) });
     }
     if (findings.tableExists) {
+        for (const auto& column : findings.columns) {
+            fields.append({ QStringLiteral("column ") + column.name, YesNo(column.exists) });
+        }
         fields.append({ QStringLiteral("rows"), QString::number(findings.rowCount) });
         fields.append(
             { QStringLiteral("distinct ids"), QString::number(findings.distinctIdCount) });
@@ -206,30 +359,44 @@ QString FindingsText(const LibraryFindings& findings)
         }
         fields.append({ QStringLiteral("indexed"), YesNo(findings.indexed) });
     }
-    if (!findings.suggestedIndex.isEmpty()) {
-        fields.append({ QStringLiteral("suggested index"), findings.suggestedIndex });
-    }
     fields.append({ QStringLiteral("time stamp"),
                     findings.timeStampError.isEmpty() ? QString::number(findings.timeStamp)
                                                       : findings.timeStampError });
     fields.append({ QStringLiteral("usable"), YesNo(findings.Usable()) });
+    for (const Problem& problem : findings.problems) {
+        fields.append({ QStringLiteral("problem"), problem.what });
+        fields.append({ QStringLiteral("fix"), problem.fix });
+    }
+    for (const QString& note : findings.notes) {
+        fields.append({ QStringLiteral("note"), note });
+    }
+    fields.append({ QStringLiteral("verdict"), findings.Verdict() });
     return AlignedFields(fields);
 }
 
-Outcome ExplainLibrary(const Request& request)
+Outcome ExplainLibrary(const Environment& environment, const Request& request)
 {
-    const LibraryFindings findings
-        = CheckLibrary(QString::fromStdWString(qorv::PathUtils::GetAppDataLocalAppFolderPath()),
-                       request.libraryKey.toStdWString());
+    const LibraryFindings findings = CheckLibrary(environment, request.libraryKey.toStdWString());
     Outcome outcome;
-    outcome.exitCode = findings.Usable() && findings.indexed ? 0 : 1;
-    outcome.json = FindingsJson(findings);
-    outcome.text = FindingsText(findings);
+    outcome.exitCode = findings.Healthy() ? 0 : 1;
+    outcome.json = FindingsJson(environment, findings);
+    outcome.text = FindingsText(environment, findings);
+    return outcome;
+}
+
+Outcome ShowVersions(const Environment& environment)
+{
+    Outcome outcome;
+    outcome.json = EnvironmentJson(environment);
+    outcome.text = QStringLiteral("zemvo-localdb %1\nQt %2 (built with %3)\nSQLite %4\n")
+                       .arg(environment.programVersion, environment.qtRunTimeVersion,
+                            environment.qtBuildVersion, SqliteText(environment));
     return outcome;
 }
 
 int Run(const Request& request)
 {
+    const Environment environment = ExamineEnvironment(request.appDataFolder);
     norq::CommandManager commands;
     const auto syncCommand = std::make_shared<RecordingCommand>();
     const auto updateCommand = std::make_shared<RecordingCommand>();
@@ -241,10 +408,10 @@ int Run(const Request& request)
     std::wstring message;
     switch (request.action) {
     case Request::Action::Component:
-        outcome = LookUpComponent(request);
+        outcome = LookUpComponent(environment, request);
         break;
     case Request::Action::Syncable:
-        outcome = JudgeSyncability(request);
+        outcome = JudgeSyncability(environment, request);
         break;
     case Request::Action::TimeStamp:
         outcome = ReadTimeStamp(request);
@@ -260,15 +427,29 @@ int Run(const Request& request)
             message, qorv::SyncCommandIds::UpdateComponents(), *updateCommand);
         break;
     case Request::Action::Check:
-        outcome = ExplainLibrary(request);
+        outcome = ExplainLibrary(environment, request);
+        break;
+    case Request::Action::Version:
+        outcome = ShowVersions(environment);
         break;
     case Request::Action::Help:
-    case Request::Action::Version:
         break;
     }
     norq::ICommandManager::Set(nullptr);
     Print(outcome, request.json);
     return outcome.exitCode;
+}
+
+int ReportUsageError(const ParsedCommandLine& parsed)
+{
+    const QString message = ProgramMessage(parsed.usageError) + UsageHint() + QLatin1Char('\n');
+    std::fputs(message.toUtf8().constData(), stderr);
+    if (parsed.json) {
+        Outcome outcome;
+        outcome.json.insert(QStringLiteral("error"), parsed.usageError);
+        Print(outcome, true);
+    }
+    return 2;
 }
 
 } // namespace
@@ -287,17 +468,11 @@ int main(int argc, char** argv)
 
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
     if (!parsed.request) {
-        std::fprintf(stderr, "zemvo-localdb: %s\n\n%s", parsed.usageError.toUtf8().constData(),
-                     UsageText().toUtf8().constData());
-        return 2;
+        return ReportUsageError(parsed);
     }
     const Request& request = *parsed.request;
     if (request.action == Request::Action::Help) {
         std::fputs(UsageText().toUtf8().constData(), stdout);
-        return 0;
-    }
-    if (request.action == Request::Action::Version) {
-        std::printf("zemvo-localdb %s\n", ZEMVO_VERSION);
         return 0;
     }
     // The service reads its folder once, on the first Get: set it before.

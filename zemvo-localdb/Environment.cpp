@@ -1,0 +1,116 @@
+#include "Environment.h"
+
+#include <Qorv.Tools/PathUtils.h>
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtGlobal>
+
+namespace zemvolocaldb {
+
+namespace {
+
+// A driver that is found but does not load makes Qt warn on standard error; the program says
+// it in its own words instead.
+QtMessageHandler s_pPreviousHandler = nullptr;
+
+void DropDriverWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QSqlDatabase:"))) {
+        return;
+    }
+    if (s_pPreviousHandler) {
+        s_pPreviousHandler(type, context, message);
+    }
+}
+
+// sqlite_version() of the library behind the driver; empty when the driver does not load.
+QString SqliteVersion()
+{
+    if (!QSqlDatabase::isDriverAvailable(DriverName())) {
+        return QString();
+    }
+    s_pPreviousHandler = qInstallMessageHandler(DropDriverWarnings);
+    const QString connectionName = QStringLiteral("zemvo-localdb-driver-probe");
+    QString version;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(DriverName(), connectionName);
+        database.setDatabaseName(QStringLiteral(":memory:"));
+        if (database.isValid() && database.open()) {
+            QSqlQuery query(database);
+            if (query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next()) {
+                version = query.value(0).toString();
+            }
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    qInstallMessageHandler(s_pPreviousHandler);
+    return version;
+}
+
+QString DebianPackage()
+{
+#if QT_VERSION_MAJOR >= 6
+    return QStringLiteral("libqt6sql6-sqlite");
+#else
+    return QStringLiteral("libqt5sql5-sqlite");
+#endif
+}
+
+} // namespace
+
+QString DriverName()
+{
+    return qorv::LocalLibraryLayout::DriverName();
+}
+
+Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
+{
+    Environment environment;
+    environment.programVersion = QCoreApplication::applicationVersion();
+    environment.qtRunTimeVersion = QString::fromLatin1(qVersion());
+    environment.qtBuildVersion = QStringLiteral(QT_VERSION_STR);
+    environment.sqliteVersion = SqliteVersion();
+    environment.driverAvailable = !environment.sqliteVersion.isEmpty();
+    environment.pluginFolders = QCoreApplication::libraryPaths();
+    environment.appDataFolder
+        = QString::fromStdWString(qorv::PathUtils::GetAppDataLocalAppFolderPath());
+    if (appDataOption) {
+        environment.appDataSource = QStringLiteral("--appdata");
+    } else if (!qEnvironmentVariableIsEmpty("QORV_LOCAL_APPDATA")) {
+        environment.appDataSource = QStringLiteral("QORV_LOCAL_APPDATA");
+    } else {
+        environment.appDataSource = QStringLiteral("default");
+    }
+    return environment;
+}
+
+QString DriverMissingSummary()
+{
+    return QStringLiteral("Qt's SQLite driver %1 is not available: no lookup can read a library")
+        .arg(DriverName());
+}
+
+QString DriverMissingFix()
+{
+    return QStringLiteral("install Debian's package %1; on Windows ship sqldrivers/qsqlite.dll "
+                          "beside the program or in the plugin folder that qt.conf names")
+        .arg(DebianPackage());
+}
+
+QString DriverMissingMessage(const Environment& environment)
+{
+    QString message = DriverMissingSummary() + QLatin1Char('\n');
+    message += QStringLiteral("  Qt looked for sqldrivers/ in: %1\n")
+                   .arg(environment.pluginFolders.isEmpty()
+                            ? QStringLiteral("(no plugin folder)")
+                            : environment.pluginFolders.join(QStringLiteral(", ")));
+    message += QStringLiteral("  to fix: ") + DriverMissingFix() + QLatin1Char('\n');
+    return message;
+}
+
+} // namespace zemvolocaldb
