@@ -694,6 +694,13 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
     }
 }
 
+#ifdef Q_OS_WIN
+// No Windows file name holds a '?'.
+const wchar_t kUriCharactersKey[] = L"k&#%\u7ec4 x";
+#else
+const wchar_t kUriCharactersKey[] = L"k?#%\u7ec4 x";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     DiagnosticProgramTest, ProgramCheckTest,
     ::testing::Values(
@@ -706,7 +713,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "SQLite creates ProductLibrary.db3-wal and ProductLibrary.db3-shm", 0 },
         // The immutable connection names the file by a URI: these must not be read as its parts.
         CheckCase { "WalAtRestKeyWithUriCharacters", State::WalAtRest, 0, true, 1, "healthy",
-                    "SQLite creates ProductLibrary.db3-wal", 0, L"k?#%\u7ec4 x" },
+                    "SQLite creates ProductLibrary.db3-wal", 0, kUriCharactersKey },
         CheckCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, true, 3, "healthy",
                     "ProductLibrary.db3-wal holds commits not yet in the database file", 2 },
         CheckCase { "Damaged", State::Damaged, 1, false, -1, "not usable: the database is damaged",
@@ -869,10 +876,22 @@ public:
     {
         QProcessEnvironment environment = ProgramEnvironment();
         environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+#ifdef Q_OS_WIN
+        // The project's DLLs are beside the original program.
+        environment.insert(QStringLiteral("PATH"),
+                           QDir::toNativeSeparators(QFileInfo(ProgramPath()).absolutePath())
+                               + QLatin1Char(';') + environment.value(QStringLiteral("PATH")));
+#endif
         return RunProgram(arguments, environment, m_program);
     }
-    bool Ready() const { return m_ready; }
-    QString Plugins() const { return m_plugins; }
+    bool Ready() const
+    {
+        return m_ready;
+    }
+    QString Plugins() const
+    {
+        return m_plugins;
+    }
 
 private:
     QTemporaryDir m_prefix;
