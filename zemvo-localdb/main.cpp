@@ -182,6 +182,7 @@ Outcome ReadTimeStamp(const Request& request)
     return outcome;
 }
 
+// Only what every host's command platform offers: a value read as an integer.
 QString ParametersText(const norq::CommandParameters& parameters)
 {
     if (parameters.empty()) {
@@ -190,8 +191,7 @@ QString ParametersText(const norq::CommandParameters& parameters)
     QStringList entries;
     for (const auto& parameter : parameters) {
         entries << QString::fromStdWString(parameter.first) + QLatin1Char('=')
-                + (parameter.second.IsEmpty() ? QStringLiteral("(empty)")
-                                              : QString::number(parameter.second.ToInt()));
+                + QString::number(parameter.second.ToInt());
     }
     entries.sort();
     return QStringLiteral("parameters ") + entries.join(QStringLiteral(", "));
@@ -201,9 +201,7 @@ QJsonObject ParametersJson(const norq::CommandParameters& parameters)
 {
     QJsonObject json;
     for (const auto& parameter : parameters) {
-        json.insert(QString::fromStdWString(parameter.first),
-                    parameter.second.IsEmpty() ? QJsonValue()
-                                               : QJsonValue(parameter.second.ToInt()));
+        json.insert(QString::fromStdWString(parameter.first), parameter.second.ToInt());
     }
     return json;
 }
