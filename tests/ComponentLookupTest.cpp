@@ -61,6 +61,23 @@ TEST(ComponentLookupTest, ReturnsTheRowWithTheHighestVersion)
     EXPECT_FALSE(IsConnectionOpen(library));
 }
 
+// SQLite makes the -wal and -shm files of a WAL library while the lookup reads it and removes
+// them when it closes; the fixture checks that the folder is left as it was, bytes and all.
+TEST(ComponentLookupTest, WalLibraryAtRestIsLeftAsFound)
+{
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.ExecuteSql("PRAGMA journal_mode = WAL;"
+                       "CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT,"
+                       " PublicCompId TEXT, CategoryCode TEXT);"
+                       "INSERT INTO ComponentId VALUES ('7', 4, 'wal', 'P', 'C');");
+
+    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Version, 4);
+    EXPECT_EQ(component->Name, L"wal");
+}
+
 TEST(ComponentLookupTest, EachCallGivesTheCallerARecordOfItsOwn)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
