@@ -16,6 +16,7 @@
 #include "RawSteps.h"
 
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
@@ -423,7 +424,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     Options options = TakeOptions(argc, argv);
-    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(options.dataFolder));
+    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", options.dataFolder);
     Service();
 
     if (!options.stepsOutput.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "FuzzHost.h"
 
+#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ FuzzHost::FuzzHost()
         || !QDir().mkpath(m_appDataFolder + QStringLiteral("-scratch"))) {
         Fail("no library folder");
     }
-    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(m_appDataFolder));
+    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", m_appDataFolder);
     qorv::ZemvoLocalDbService::Get();
 }
 
