@@ -57,6 +57,16 @@ struct Figures
     std::vector<double> secondSteps;
 };
 
+/// Takes the steps' labels and adds their times up into the two lookups' totals.
+template<typename Entries> void AddUpSteps(const Entries& steps, Figures& figures)
+{
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        figures.labels.emplace_back(steps[i].label);
+        figures.firstUs += figures.firstSteps[i];
+        figures.secondUs += figures.secondSteps[i];
+    }
+}
+
 /// Labels are this program's own and hold no quote or backslash.
 inline void Print(const char* side, const char* mode, const Figures& figures)
 {

@@ -74,11 +74,7 @@ int main(int argc, char** argv)
             lookup.componentId = QString::fromStdString(arguments.componentId).toStdWString();
             ColdFirstReplay(lookup, figures.firstSteps);
             cold::RunSteps(lookup, kQtLookupSteps, figures.secondSteps);
-            for (std::size_t i = 0; i < kQtLookupSteps.size(); ++i) {
-                figures.labels.emplace_back(kQtLookupSteps[i].label);
-                figures.firstUs += figures.firstSteps[i];
-                figures.secondUs += figures.secondSteps[i];
-            }
+            cold::AddUpSteps(kQtLookupSteps, figures);
         } else {
             std::fprintf(stderr, "--mode=service, --mode=steps or --mode=idle\n");
             return 2;

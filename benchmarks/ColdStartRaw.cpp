@@ -45,11 +45,7 @@ int main(int argc, char** argv)
         lookup.sql = layout::NewestRowQuery().toStdString();
         ColdFirstRawLookup(lookup, figures.firstSteps);
         cold::RunSteps(lookup, kRawLookupSteps, figures.secondSteps);
-        for (std::size_t i = 0; i < kRawLookupSteps.size(); ++i) {
-            figures.labels.emplace_back(kRawLookupSteps[i].label);
-            figures.firstUs += figures.firstSteps[i];
-            figures.secondUs += figures.secondSteps[i];
-        }
+        cold::AddUpSteps(kRawLookupSteps, figures);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

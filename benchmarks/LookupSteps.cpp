@@ -104,6 +104,22 @@ struct Turn
 
 // One lookup each by the replay, the service and raw SQLite; the order turns with i, so that
 // none of them always finds the caches as another left them.
+// The replay, the service and raw SQLite in one turn, the replay and raw SQLite taking turns at
+// going first, so that the load of the moment weighs on all three alike.
+template<typename Replay, typename Service, typename Raw>
+void TakeTurns(long long i, const Replay& replay, const Service& service, const Raw& raw)
+{
+    if (i % 2 == 0) {
+        replay();
+        service();
+        raw();
+    } else {
+        raw();
+        service();
+        replay();
+    }
+}
+
 void LookupTurn(Turn& turn, long long i, Totals<kLookupStepCount>& totals)
 {
     turn.qt.componentId = turn.library.ComponentId(i);
@@ -115,15 +131,9 @@ void LookupTurn(Turn& turn, long long i, Totals<kLookupStepCount>& totals)
             turn.library.key, turn.qt.componentId);
         totals.service.push_back(Since(start));
     };
-    if (i % 2 == 0) {
-        RunTimed(turn.qt, kQtLookupSteps, totals.qt);
-        service();
-        RunTimed(turn.raw, kRawLookupSteps, totals.raw);
-    } else {
-        RunTimed(turn.raw, kRawLookupSteps, totals.raw);
-        service();
-        RunTimed(turn.qt, kQtLookupSteps, totals.qt);
-    }
+    TakeTurns(
+        i, [&] { RunTimed(turn.qt, kQtLookupSteps, totals.qt); }, service,
+        [&] { RunTimed(turn.raw, kRawLookupSteps, totals.raw); });
     if (!fromService) {
         throw std::runtime_error("component not found");
     }
@@ -141,15 +151,9 @@ void TimeStampTurn(Turn& turn, long long i, Totals<kTimeStampStepCount>& totals)
             = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(turn.library.key, message);
         totals.service.push_back(Since(start));
     };
-    if (i % 2 == 0) {
-        RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt);
-        service();
-        RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw);
-    } else {
-        RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw);
-        service();
-        RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt);
-    }
+    TakeTurns(
+        i, [&] { RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt); }, service,
+        [&] { RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw); });
     if (fromService != turn.qtTimeStamp.value || fromService != turn.rawTimeStamp.value) {
         throw std::runtime_error("the replay, the service and stdio read different time stamps");
     }
