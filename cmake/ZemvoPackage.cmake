@@ -19,4 +19,5 @@ write_basic_package_version_file(
 install(FILES
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfig.cmake"
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfigVersion.cmake"
+    "${CMAKE_CURRENT_LIST_DIR}/ZemvoDeployRuntime.cmake"
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}")

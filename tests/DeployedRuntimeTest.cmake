@@ -1,0 +1,115 @@
+# A Windows deployment (ZEMVO_DEPLOY_RUNTIME) runs from its own folder, with nothing of the build
+# or of the machine that built it on the DLL search path: no WINEPATH under wine, PATH only
+# Windows' own folders on Windows, no Qt plugin path, an empty working folder (Windows searches
+# the current folder too).
+#   PROGRAM: the installed zemvo-localdb checks the sample library, healthy; without
+#            sqldrivers\qsqlite.dll it names the missing driver; without any one of the other
+#            DLLs of its folder it is not healthy (nothing from elsewhere stands in).
+#   HOST:    examples/MinimalHost, built against the installed package and deployed the same
+#            way, runs every operation on the sample library.
+#   cmake -DCASE=PROGRAM|HOST -DPREFIX=<install prefix> -DBINDIR=bin -DAPPDATA=<sample appdata>
+#         -DWORK_DIR=... [-DEMULATOR=...] [HOST: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
+#         -DTOOLCHAIN -DCXX_COMPILER -DQT_MAJOR [-DPLATFORM_DIR]] -P DeployedRuntimeTest.cmake
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/cwd")
+
+# Runs a deployed program in the clean environment; sets run_result and run_output.
+function(run_deployed program)
+    unset(ENV{WINEPATH})
+    unset(ENV{QT_PLUGIN_PATH})
+    if(NOT EMULATOR)
+        set(ENV{PATH} "$ENV{SystemRoot}\\System32;$ENV{SystemRoot}")
+    endif()
+    execute_process(COMMAND ${EMULATOR} "${program}" ${ARGN}
+        WORKING_DIRECTORY "${WORK_DIR}/cwd"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    set(run_result "${result}" PARENT_SCOPE)
+    set(run_output "${output}" PARENT_SCOPE)
+endfunction()
+
+function(expect_output text)
+    string(FIND "${run_output}" "${text}" position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "expected '${text}' in:\n${run_output}")
+    endif()
+endfunction()
+
+function(run_step)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
+    endif()
+endfunction()
+
+if(CASE STREQUAL "PROGRAM")
+    set(check --appdata "${APPDATA}" check demo)
+    run_deployed("${PREFIX}/${BINDIR}/zemvo-localdb.exe" ${check})
+    if(NOT run_result EQUAL 0)
+        message(FATAL_ERROR "deployed zemvo-localdb check: exit ${run_result}\n${run_output}")
+    endif()
+    if(NOT run_output MATCHES "verdict: +healthy")
+        message(FATAL_ERROR "deployed zemvo-localdb check not healthy:\n${run_output}")
+    endif()
+
+    # A copy of the folder to take files away from.
+    set(copy "${WORK_DIR}/deployed")
+    file(COPY "${PREFIX}/${BINDIR}/" DESTINATION "${copy}")
+    set(program "${copy}/zemvo-localdb.exe")
+
+    file(RENAME "${copy}/sqldrivers/qsqlite.dll" "${copy}/sqldrivers/qsqlite.dll.away")
+    run_deployed("${program}" ${check})
+    if(NOT run_result EQUAL 1)
+        message(FATAL_ERROR "without sqldrivers/qsqlite.dll: exit ${run_result}\n${run_output}")
+    endif()
+    expect_output("problem:")
+    expect_output("driver QSQLITE is not available")
+    file(RENAME "${copy}/sqldrivers/qsqlite.dll.away" "${copy}/sqldrivers/qsqlite.dll")
+
+    file(GLOB dlls RELATIVE "${copy}" "${copy}/*.dll")
+    list(LENGTH dlls count)
+    if(count LESS 5)
+        message(FATAL_ERROR "only ${count} DLLs beside the program: ${dlls}")
+    endif()
+    foreach(dll IN LISTS dlls)
+        file(RENAME "${copy}/${dll}" "${copy}/${dll}.away")
+        run_deployed("${program}" ${check})
+        file(RENAME "${copy}/${dll}.away" "${copy}/${dll}")
+        if(run_result EQUAL 0 OR run_output MATCHES "verdict: +healthy")
+            message(FATAL_ERROR "healthy without ${dll}: it was found outside the folder\n"
+                "${run_output}")
+        endif()
+    endforeach()
+    message(STATUS "healthy from its folder; ${count} DLLs there, each needed")
+elseif(CASE STREQUAL "HOST")
+    set(host_build "${WORK_DIR}/host-build")
+    set(host_install "${WORK_DIR}/host-install")
+    string(REPLACE "|" ";" prefix_path "${PREFIX};${PREFIX_PATH}")
+    file(WRITE "${WORK_DIR}/initial-cache.cmake"
+        "set(CMAKE_BUILD_TYPE \"${CONFIG}\" CACHE STRING \"\")\n"
+        "set(CMAKE_PREFIX_PATH \"${prefix_path}\" CACHE STRING \"\")\n"
+        "set(CMAKE_TOOLCHAIN_FILE \"${TOOLCHAIN}\" CACHE STRING \"\")\n"
+        "set(CMAKE_CXX_COMPILER \"${CXX_COMPILER}\" CACHE STRING \"\")\n"
+        "set(ZEMVO_QT_MAJOR \"${QT_MAJOR}\" CACHE STRING \"\")\n"
+        "set(ZEMVO_DEPLOY_RUNTIME ON CACHE BOOL \"\")\n"
+        "set(QorvPlatform_DIR \"${PLATFORM_DIR}\" CACHE PATH \"\")\n")
+    run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
+        -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}")
+    run_step("${CMAKE_COMMAND}" --build "${host_build}" --parallel 2 --config "${CONFIG}")
+    run_step("${CMAKE_COMMAND}" --install "${host_build}" --prefix "${host_install}"
+        --config "${CONFIG}")
+
+    set(ENV{QORV_LOCAL_APPDATA} "${APPDATA}")
+    run_deployed("${host_install}/bin/minimal-host.exe" demo 7)
+    if(NOT run_result EQUAL 0)
+        message(FATAL_ERROR "deployed minimal-host: exit ${run_result}\n${run_output}")
+    endif()
+    foreach(expected "component: 3" "syncable at version 1: 0" "time stamp: 1671234567890"
+            "sync ran with 0 parameter(s)" "update ran with 1 parameter(s), version 2"
+            "handed over: 1 1")
+        expect_output("${expected}")
+    endforeach()
+else()
+    message(FATAL_ERROR "CASE must be PROGRAM or HOST, not '${CASE}'")
+endif()
