@@ -21,9 +21,15 @@ function(run_deployed program)
     if(NOT EMULATOR)
         set(ENV{PATH} "$ENV{SystemRoot}\\System32;$ENV{SystemRoot}")
     endif()
+    # Into a file, not a pipe: a wineserver the run starts keeps a pipe open for seconds after.
+    get_property(runs GLOBAL PROPERTY deployed_runs)
+    math(EXPR runs "${runs} + 1")
+    set_property(GLOBAL PROPERTY deployed_runs ${runs})
+    set(output_file "${WORK_DIR}/run-${runs}.txt")
     execute_process(COMMAND ${EMULATOR} "${program}" ${ARGN}
         WORKING_DIRECTORY "${WORK_DIR}/cwd"
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        RESULT_VARIABLE result OUTPUT_FILE "${output_file}" ERROR_FILE "${output_file}")
+    file(READ "${output_file}" output)
     set(run_result "${result}" PARENT_SCOPE)
     set(run_output "${output}" PARENT_SCOPE)
 endfunction()
