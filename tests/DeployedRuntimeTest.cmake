@@ -86,6 +86,10 @@ if(CASE STREQUAL "PROGRAM")
             message(FATAL_ERROR "healthy without ${dll}: it was found outside the folder\n"
                 "${run_output}")
         endif()
+        if(dll STREQUAL "sqlite3.dll")
+            # The driver does not load without it: the fix names it.
+            expect_output("sqlite3.dll")
+        endif()
     endforeach()
     message(STATUS "healthy from its folder; ${count} DLLs there, each needed")
 elseif(CASE STREQUAL "HOST")

@@ -97,8 +97,10 @@ QString DriverMissingSummary()
 
 QString DriverMissingFix()
 {
+    // On Windows a driver whose own DLLs are missing looks the same as no driver at all.
     return QStringLiteral("install Debian's package %1; on Windows ship sqldrivers/qsqlite.dll "
-                          "beside the program or in the plugin folder that qt.conf names")
+                          "beside the program or in the plugin folder that qt.conf names, and "
+                          "the sqlite3.dll it loads where Qt uses the system's SQLite")
         .arg(DebianPackage());
 }
 
