@@ -15,7 +15,11 @@
 # Windows they resolve into the Windows folder, which is excluded as well.
 set(ZEMVO_DEPLOY_SYSTEM_DLL_REGEXES
     "^api-ms-" "^ext-ms-"
-    "^(advapi32|authz|bcrypt|cfgmgr32|comctl32|comdlg32|crypt32|d3d9|d3d11|d3d12|dbghelp|dnsapi|dwmapi|dwrite|dxgi|gdi32|imm32|iphlpapi|kernel32|kernelbase|mpr|msvcrt|netapi32|ntdll|ole32|oleaut32|opengl32|powrprof|psapi|rpcrt4|secur32|setupapi|shell32|shlwapi|sspicli|ucrtbase|user32|userenv|uxtheme|version|winhttp|wininet|winmm|winspool\\.drv|ws2_32|wtsapi32)\\.dll$")
+    "^(advapi32|authz|bcrypt|cfgmgr32|comctl32|comdlg32|crypt32|d3d9|d3d11|d3d12|dbghelp)\\.dll$"
+    "^(dnsapi|dwmapi|dwrite|dxgi|gdi32|imm32|iphlpapi|kernel32|kernelbase|mpr|msvcrt)\\.dll$"
+    "^(netapi32|ntdll|ole32|oleaut32|opengl32|powrprof|psapi|rpcrt4|secur32|setupapi)\\.dll$"
+    "^(shell32|shlwapi|sspicli|ucrtbase|user32|userenv|uxtheme|version|winhttp|wininet)\\.dll$"
+    "^(winmm|winspool\\.drv|ws2_32|wtsapi32)(\\.dll)?$")
 
 function(zemvo_deploy_runtime)
     cmake_parse_arguments(ARG "" "DESTINATION;COMPONENT" "TARGETS;DIRECTORIES" ${ARGN})
