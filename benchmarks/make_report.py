@@ -408,12 +408,14 @@ def main():
     w("")
 
     if program.get("ratio_not_found"):
+        # Aggregates count repetitions, not iterations; the name has the fixed iterations.
+        pairs = program["run_name"].split("iterations:", 1)[1].split("/", 1)[0]
         w("## The program's answers")
         w("")
         w(f"`zemvo-localdb component KEY ID`, the program as built, on the indexed library of "
           f"{int(program['run_name'].split('/')[1]):,} components: each answer a fresh process, "
           "timed from its start to its exit, an id the library holds and one it does not "
-          f"taking turns, each first in turn ({program['iterations']} pairs a repetition).")
+          f"taking turns, each first in turn ({pairs} pairs a repetition).")
         w("")
         w(head("lr", "answer", "whole process"))
         w(row("found (exit status 0)", fmt(program["found_us"])))
