@@ -116,6 +116,8 @@ BenchmarkLibrary MakeLibrary(const QString& appDataFolder, int components, bool 
                             .arg(indexed ? QStringLiteral("indexed") : QStringLiteral("plain"));
     library.key = key.toStdWString();
     library.appDataFolder = appDataFolder;
+    library.fileSystemFolder = QFile::encodeName(appDataFolder).toStdString();
+    library.fileSystemKey = QFile::encodeName(key).toStdString();
     library.databasePath
         = layout::ComposeLocalPath(appDataFolder, library.key, layout::DatabaseRelativePath());
     library.timeStampPath

@@ -15,6 +15,8 @@ struct BenchmarkLibrary
     QString appDataFolder;
     QString databasePath;
     QString timeStampPath;
+    std::string fileSystemFolder; ///< appDataFolder as the file system takes it, for raw calls
+    std::string fileSystemKey; ///< the key as the file system takes it
 
     /// The id of the i-th component looked up: a fixed walk over all ids that does not
     /// follow their order in the file.

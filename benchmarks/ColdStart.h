@@ -4,7 +4,9 @@
 // figures. Each program makes one lookup in a fresh process, then a second one, and prints
 // both as one line of JSON for scripts/benchmark-report.
 
-#include <chrono>
+#include "Flags.h"
+#include "Steps.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,30 +23,9 @@ struct Arguments
 
 inline Arguments ReadArguments(int argc, char** argv)
 {
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
-        if (name == "--data-dir") {
-            arguments.dataFolder = value;
-        } else if (name == "--key") {
-            arguments.key = value;
-        } else if (name == "--component") {
-            arguments.componentId = value;
-        } else if (name == "--mode") {
-            arguments.mode = value;
-        }
-    }
-    return arguments;
-}
-
-using Clock = std::chrono::steady_clock;
-
-inline double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const Flags flags(argc, argv, { "--data-dir", "--key", "--component", "--mode" });
+    return { flags.Text("--data-dir"), flags.Text("--key"), flags.Text("--component"),
+             flags.Text("--mode") };
 }
 
 /// The first and the second lookup of the process, whole and by step.
@@ -57,8 +38,16 @@ struct Figures
     std::vector<double> secondSteps;
 };
 
+/// Runs the steps in order, timing each; the time of each step lands in times.
+template<typename State, typename Steps>
+void RunTimed(State& state, const Steps& steps, std::vector<double>& times)
+{
+    times.assign(steps.size(), 0.0);
+    RunSteps(state, steps, [&](std::size_t i, double us) { times[i] = us; });
+}
+
 /// Takes the steps' labels and adds their times up into the two lookups' totals.
-template<typename Entries> void AddUpSteps(const Entries& steps, Figures& figures)
+template<typename Steps> void AddUpSteps(const Steps& steps, Figures& figures)
 {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         figures.labels.emplace_back(steps[i].label);
@@ -77,22 +66,6 @@ inline void Print(const char* side, const char* mode, const Figures& figures)
                     figures.labels[i].c_str(), figures.firstSteps[i], figures.secondSteps[i]);
     }
     std::printf("]}\n");
-}
-
-/// Runs the steps in order, timing each; the time of each step lands in times.
-template<typename State, typename Entries>
-void RunSteps(State& state, const Entries& steps, std::vector<double>& times)
-{
-    times.assign(steps.size(), 0.0);
-    Clock::time_point last = Clock::now();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].run) {
-            steps[i].run(state);
-        }
-        const Clock::time_point now = Clock::now();
-        times[i] = std::chrono::duration<double, std::micro>(now - last).count();
-        last = now;
-    }
 }
 
 } // namespace zemvobench::cold

@@ -8,6 +8,7 @@
 #include "ColdStart.h"
 #include "QtSteps.h"
 
+#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
@@ -17,24 +18,33 @@
 
 namespace zemvobench {
 
+namespace {
+
+bool ServiceLookup(const cold::Arguments& arguments, double& us)
+{
+    const Clock::time_point start = Clock::now();
+    const bool found = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(
+                           QString::fromStdString(arguments.key).toStdWString(),
+                           QString::fromStdString(arguments.componentId).toStdWString())
+        != nullptr;
+    us = MicrosecondsSince(start);
+    return found;
+}
+
+} // namespace
+
 // Out of line so that callgrind can count the first lookup alone (--toggle-collect).
 ZEMVO_BENCH_STEP bool ColdFirstServiceLookup(const cold::Arguments& arguments, double& us);
 ZEMVO_BENCH_STEP void ColdFirstReplay(QtLookup& lookup, std::vector<double>& steps);
 
 bool ColdFirstServiceLookup(const cold::Arguments& arguments, double& us)
 {
-    const cold::Clock::time_point start = cold::Clock::now();
-    const bool found = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(
-                           QString::fromStdString(arguments.key).toStdWString(),
-                           QString::fromStdString(arguments.componentId).toStdWString())
-        != nullptr;
-    us = cold::Since(start);
-    return found;
+    return ServiceLookup(arguments, us);
 }
 
 void ColdFirstReplay(QtLookup& lookup, std::vector<double>& steps)
 {
-    cold::RunSteps(lookup, kQtLookupSteps, steps);
+    cold::RunTimed(lookup, kQtLookupSteps, steps);
 }
 
 } // namespace zemvobench
@@ -44,7 +54,8 @@ int main(int argc, char** argv)
     using namespace zemvobench;
     QCoreApplication application(argc, argv);
     const cold::Arguments arguments = cold::ReadArguments(argc, argv);
-    qputenv("QORV_LOCAL_APPDATA", QByteArray::fromStdString(arguments.dataFolder));
+    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA",
+                                  QFile::decodeName(arguments.dataFolder.c_str()));
     // The host has made its service before its first lookup.
     qorv::ZemvoLocalDbService::Get();
 
@@ -53,17 +64,8 @@ int main(int argc, char** argv)
         if (arguments.mode == "idle") {
             // The process without a lookup: what start-up costs before any.
         } else if (arguments.mode == "service") {
-            if (!ColdFirstServiceLookup(arguments, figures.firstUs)) {
-                std::fprintf(stderr, "component not found\n");
-                return 1;
-            }
-            const cold::Clock::time_point second = cold::Clock::now();
-            const bool found = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(
-                                   QString::fromStdString(arguments.key).toStdWString(),
-                                   QString::fromStdString(arguments.componentId).toStdWString())
-                != nullptr;
-            figures.secondUs = cold::Since(second);
-            if (!found) {
+            if (!ColdFirstServiceLookup(arguments, figures.firstUs)
+                || !ServiceLookup(arguments, figures.secondUs)) {
                 std::fprintf(stderr, "component not found\n");
                 return 1;
             }
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
             lookup.key = QString::fromStdString(arguments.key).toStdWString();
             lookup.componentId = QString::fromStdString(arguments.componentId).toStdWString();
             ColdFirstReplay(lookup, figures.firstSteps);
-            cold::RunSteps(lookup, kQtLookupSteps, figures.secondSteps);
+            cold::RunTimed(lookup, kQtLookupSteps, figures.secondSteps);
             cold::AddUpSteps(kQtLookupSteps, figures);
         } else {
             std::fprintf(stderr, "--mode=service, --mode=steps or --mode=idle\n");

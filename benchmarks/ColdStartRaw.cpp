@@ -9,10 +9,6 @@
 #include "ColdStart.h"
 #include "RawSteps.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
-
-#include <QFile>
-
 #include <exception>
 
 namespace zemvobench {
@@ -21,7 +17,7 @@ ZEMVO_BENCH_STEP void ColdFirstRawLookup(RawLookup& lookup, std::vector<double>&
 
 void ColdFirstRawLookup(RawLookup& lookup, std::vector<double>& steps)
 {
-    cold::RunSteps(lookup, kRawLookupSteps, steps);
+    cold::RunTimed(lookup, kRawLookupSteps, steps);
 }
 
 } // namespace zemvobench
@@ -30,21 +26,16 @@ int main(int argc, char** argv)
 {
     using namespace zemvobench;
     const cold::Arguments arguments = cold::ReadArguments(argc, argv);
-    namespace layout = qorv::LocalLibraryLayout;
     cold::Figures figures;
     if (arguments.mode == "idle") {
         cold::Print("raw", "idle", figures);
         return 0;
     }
     try {
-        RawLookup lookup;
-        lookup.appDataFolder = arguments.dataFolder;
-        lookup.key = arguments.key;
+        RawLookup lookup(arguments.dataFolder, arguments.key);
         lookup.componentId = arguments.componentId;
-        lookup.relativePath = QFile::encodeName(layout::DatabaseRelativePath()).toStdString();
-        lookup.sql = layout::NewestRowQuery().toStdString();
         ColdFirstRawLookup(lookup, figures.firstSteps);
-        cold::RunSteps(lookup, kRawLookupSteps, figures.secondSteps);
+        cold::RunTimed(lookup, kRawLookupSteps, figures.secondSteps);
         cold::AddUpSteps(kRawLookupSteps, figures);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

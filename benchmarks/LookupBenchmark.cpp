@@ -1,10 +1,11 @@
 // The service against raw SQLite making the same calls and against one raw open, each case on
 // its own and in alternating pairs, on libraries of each size with and without the index; the
-// time stamp read against C stdio; resident memory over many lookups.
+// time stamp read against C stdio; resident memory over many lookups; the program's found
+// against its not-found answer on the largest indexed library.
 //
 //   zemvo_benchmarks [--data-dir=DIR] [--sizes=1000,100000,1000000] [--memory-lookups=N]
-//                    [--profile-size=N] [--profile-lookups=N] [--steps-out=FILE]
-//                    [Google Benchmark flags]
+//                    [--program-turns=N] [--profile-size=N] [--profile-lookups=N]
+//                    [--steps-out=FILE] [Google Benchmark flags]
 //
 // --profile-lookups runs that many lookups on the indexed library of --profile-size and
 // nothing else, for a profiler (callgrind, strace) to attribute the time. With --steps-out it
@@ -12,10 +13,11 @@
 // them as JSON.
 
 #include "BenchmarkLibrary.h"
+#include "Flags.h"
 #include "LookupSteps.h"
 #include "RawSteps.h"
+#include "RegisterCase.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -25,17 +27,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,64 +47,72 @@ using zemvobench::BenchmarkLibrary;
 
 namespace {
 
+using qorv::ZemvoLocalDbService;
 using zemvobench::RawLookup;
 using zemvobench::RawTimeStampRead;
 
-const qorv::ZemvoLocalDbService* Service()
+// Runs call(i) for the i-th iteration of the case. A false answer stops the case with the
+// failure, an exception with its own message.
+template<typename Call> void EachCall(benchmark::State& state, const char* failure, Call call)
 {
-    return qorv::ZemvoLocalDbService::Get();
+    long long i = 0;
+    for (auto _ : state) {
+        try {
+            if (!call(i++)) {
+                state.SkipWithError(failure);
+                break;
+            }
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+}
+
+// What cases taking turns (zemvobench::TakeTurns) spent, a mean per turn.
+benchmark::Counter PerTurn(double us)
+{
+    return benchmark::Counter(us, benchmark::Counter::kAvgIterations);
+}
+
+double Ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0;
+}
+
+bool Found(const BenchmarkLibrary& library, const std::wstring& componentId)
+{
+    auto component = ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.key, componentId);
+    benchmark::DoNotOptimize(component);
+    return component != nullptr;
 }
 
 void ServiceLookup(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    long long i = 0;
-    for (auto _ : state) {
-        auto component = Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i++));
-        if (!component) {
-            state.SkipWithError("component not found");
-            break;
-        }
-        benchmark::DoNotOptimize(component);
-    }
+    EachCall(state, "component not found",
+             [&](long long i) { return Found(library, library.ComponentId(i)); });
 }
 
 void ServiceSyncable(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    long long i = 0;
-    for (auto _ : state) {
-        const bool syncable
-            = Service()->IsComponentSyncable(library.key, library.ComponentId(i++), 4, false);
-        if (!syncable) {
-            state.SkipWithError("a library version of 3 is older than 4");
-            break;
-        }
+    EachCall(state, "a library version of 3 is older than 4", [&](long long i) {
+        const bool syncable = ZemvoLocalDbService::Get()->IsComponentSyncable(
+            library.key, library.ComponentId(i), 4, false);
         benchmark::DoNotOptimize(syncable);
-    }
-}
-
-// A raw lookup on the library, its inputs taken from the library's own layout.
-void PrepareRawLookup(RawLookup& lookup, const BenchmarkLibrary& library)
-{
-    lookup.path = QFile::encodeName(library.databasePath).toStdString();
-    lookup.sql = qorv::LocalLibraryLayout::NewestRowQuery().toStdString();
+        return syncable;
+    });
 }
 
 void RunRaw(benchmark::State& state, const BenchmarkLibrary& library,
             void (*lookupWith)(RawLookup&))
 {
-    RawLookup lookup;
-    PrepareRawLookup(lookup, library);
-    long long i = 0;
-    for (auto _ : state) {
-        lookup.componentId = library.ComponentIdUtf8(i++).toStdString();
-        try {
-            lookupWith(lookup);
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-            break;
-        }
+    RawLookup lookup(library.fileSystemFolder, library.fileSystemKey);
+    EachCall(state, "", [&](long long i) {
+        lookup.componentId = library.ComponentIdUtf8(i).toStdString();
+        lookupWith(lookup);
         benchmark::DoNotOptimize(lookup.row);
-    }
+        return true;
+    });
 }
 
 // The calls the service makes: open, close, open, prepare, bind, step, read, finalize, close.
@@ -116,57 +127,49 @@ void RawOpenQueryClose(benchmark::State& state, const BenchmarkLibrary& library)
     RunRaw(state, library, zemvobench::RawOneOpen);
 }
 
-double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+// The floor: one connection and one prepared statement for all lookups.
+void RawPersistentStatement(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-        .count();
+    RawLookup lookup(library.fileSystemFolder, library.fileSystemKey);
+    zemvobench::RawOpen(lookup);
+    zemvobench::RawPrepare(lookup);
+    EachCall(state, "", [&](long long i) {
+        lookup.componentId = library.ComponentIdUtf8(i).toStdString();
+        zemvobench::RawBindAndStep(lookup);
+        zemvobench::RawReadColumns(lookup);
+        sqlite3_reset(lookup.statement);
+        benchmark::DoNotOptimize(lookup.row);
+        return true;
+    });
 }
 
 // The service, raw SQLite making the same calls and raw SQLite with one open take turns, call
 // by call, each first in turn: their ratios do not drift with whatever else the machine does.
 void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    RawLookup sameCalls;
-    RawLookup oneOpen;
-    PrepareRawLookup(sameCalls, library);
-    PrepareRawLookup(oneOpen, library);
+    RawLookup sameCalls(library.fileSystemFolder, library.fileSystemKey);
+    RawLookup oneOpen(library.fileSystemFolder, library.fileSystemKey);
     std::array<double, 3> us {};
-    long long i = 0;
-    for (auto _ : state) {
+    EachCall(state, "component not found", [&](long long i) {
         const std::wstring id = library.ComponentId(i);
         sameCalls.componentId = oneOpen.componentId = library.ComponentIdUtf8(i).toStdString();
-        bool found = true;
-        try {
-            for (int k = 0; k < 3; ++k) {
-                const int which = int((i + k) % 3);
-                const auto start = std::chrono::steady_clock::now();
-                if (which == 0) {
-                    found = Service()->GetComponentOfMaxVersion(library.key, id) != nullptr;
-                } else if (which == 1) {
-                    zemvobench::RawSameCalls(sameCalls);
-                } else {
-                    zemvobench::RawOneOpen(oneOpen);
-                }
-                us[std::size_t(which)] += MicrosecondsSince(start);
-            }
-        } catch (const std::exception&) {
-            found = false;
-        }
-        ++i;
-        if (!found) {
-            state.SkipWithError("component not found");
-            break;
-        }
+        bool found = false;
+        zemvobench::TakeTurns(i,
+                              { [&] { found = Found(library, id); },
+                                [&] { zemvobench::RawSameCalls(sameCalls); },
+                                [&] {
+                                    zemvobench::RawOneOpen(oneOpen);
+                                } },
+                              us);
         benchmark::DoNotOptimize(sameCalls.row);
         benchmark::DoNotOptimize(oneOpen.row);
-    }
-    state.counters["service_us"] = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
-    state.counters["raw_same_calls_us"]
-        = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
-    state.counters["raw_one_open_us"]
-        = benchmark::Counter(us[2], benchmark::Counter::kAvgIterations);
-    state.counters["ratio_same_calls"] = us[1] > 0 ? us[0] / us[1] : 0;
-    state.counters["ratio_one_open"] = us[2] > 0 ? us[0] / us[2] : 0;
+        return found;
+    });
+    state.counters["service_us"] = PerTurn(us[0]);
+    state.counters["raw_same_calls_us"] = PerTurn(us[1]);
+    state.counters["raw_one_open_us"] = PerTurn(us[2]);
+    state.counters["ratio_same_calls"] = Ratio(us[0], us[1]);
+    state.counters["ratio_one_open"] = Ratio(us[0], us[2]);
 }
 
 // Lookups on the smallest and the largest indexed library taking turns, by the service and by
@@ -175,132 +178,77 @@ void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 void GrowthPairs(benchmark::State& state, const BenchmarkLibrary& small,
                  const BenchmarkLibrary& large)
 {
-    std::array<RawLookup, 2> raw;
-    PrepareRawLookup(raw[0], small);
-    PrepareRawLookup(raw[1], large);
-    const std::array<const BenchmarkLibrary*, 2> libraries { &small, &large };
+    std::array<RawLookup, 2> raw { RawLookup(small.fileSystemFolder, small.fileSystemKey),
+                                   RawLookup(large.fileSystemFolder, large.fileSystemKey) };
     std::array<double, 4> us {}; // service small, service large, raw small, raw large
-    long long i = 0;
-    for (auto _ : state) {
+    EachCall(state, "component not found", [&](long long i) {
         bool found = true;
-        try {
-            for (int k = 0; k < 4; ++k) {
-                const int which = int((i + k) % 4);
-                const BenchmarkLibrary& library = *libraries[std::size_t(which % 2)];
-                const auto start = std::chrono::steady_clock::now();
-                if (which < 2) {
-                    found = Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i))
-                        && found;
-                } else {
-                    RawLookup& lookup = raw[std::size_t(which % 2)];
-                    lookup.componentId = library.ComponentIdUtf8(i).toStdString();
-                    zemvobench::RawSameCalls(lookup);
-                }
-                us[std::size_t(which)] += MicrosecondsSince(start);
-            }
-        } catch (const std::exception&) {
-            found = false;
-        }
-        ++i;
-        if (!found) {
-            state.SkipWithError("component not found");
-            break;
-        }
-    }
-    state.counters["service_small_us"]
-        = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
-    state.counters["service_large_us"]
-        = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
-    state.counters["growth_service"] = us[0] > 0 ? us[1] / us[0] : 0;
-    state.counters["growth_raw_same_calls"] = us[2] > 0 ? us[3] / us[2] : 0;
-}
-
-// The floor: one connection and one prepared statement for all lookups.
-void RawPersistentStatement(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    RawLookup lookup;
-    PrepareRawLookup(lookup, library);
-    zemvobench::RawOpen(lookup);
-    zemvobench::RawPrepare(lookup);
-    long long i = 0;
-    for (auto _ : state) {
-        lookup.componentId = library.ComponentIdUtf8(i++).toStdString();
-        try {
-            zemvobench::RawBindAndStep(lookup);
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-        zemvobench::RawReadColumns(lookup);
-        sqlite3_reset(lookup.statement);
-        benchmark::DoNotOptimize(lookup.row);
-    }
+        const auto service = [&](const BenchmarkLibrary& library) {
+            return [&] {
+                found = Found(library, library.ComponentId(i)) && found;
+            };
+        };
+        const auto rawSameCalls = [&](RawLookup& lookup, const BenchmarkLibrary& library) {
+            return [&] {
+                lookup.componentId = library.ComponentIdUtf8(i).toStdString();
+                zemvobench::RawSameCalls(lookup);
+            };
+        };
+        zemvobench::TakeTurns(i,
+                              { service(small), service(large), rawSameCalls(raw[0], small),
+                                rawSameCalls(raw[1], large) },
+                              us);
+        return found;
+    });
+    state.counters["service_small_us"] = PerTurn(us[0]);
+    state.counters["service_large_us"] = PerTurn(us[1]);
+    state.counters["growth_service"] = Ratio(us[1], us[0]);
+    state.counters["growth_raw_same_calls"] = Ratio(us[3], us[2]);
 }
 
 void ServiceTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
 {
     std::wstring message;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Service()->GetLastSyncTimeStamp(library.key, message));
-    }
-}
-
-void PrepareRawTimeStamp(RawTimeStampRead& read, const BenchmarkLibrary& library)
-{
-    read.appDataFolder = QFile::encodeName(library.appDataFolder).toStdString();
-    read.key = QFile::encodeName(QString::fromStdWString(library.key)).toStdString();
-    read.relativePath
-        = QFile::encodeName(qorv::LocalLibraryLayout::TimeStampRelativePath()).toStdString();
+    EachCall(state, "", [&](long long) {
+        benchmark::DoNotOptimize(
+            ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.key, message));
+        return true;
+    });
 }
 
 // The same file read and parsed with C stdio: the first line as a base-10 integer.
 void RawTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    RawTimeStampRead read;
-    PrepareRawTimeStamp(read, library);
-    for (auto _ : state) {
-        try {
-            zemvobench::RawReadTimeStamp(read);
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-            break;
-        }
+    RawTimeStampRead read(library.fileSystemFolder, library.fileSystemKey);
+    EachCall(state, "", [&](long long) {
+        zemvobench::RawReadTimeStamp(read);
         benchmark::DoNotOptimize(read.value);
-    }
+        return true;
+    });
 }
 
 // The two time stamp reads taking turns, as the lookups do.
 void TimeStampAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    RawTimeStampRead read;
-    PrepareRawTimeStamp(read, library);
+    RawTimeStampRead read(library.fileSystemFolder, library.fileSystemKey);
     std::wstring message;
     std::array<double, 2> us {};
-    long long i = 0;
-    for (auto _ : state) {
+    EachCall(state, "the service and stdio read different time stamps", [&](long long i) {
         long long fromService = 0;
-        for (int k = 0; k < 2; ++k) {
-            const auto start = std::chrono::steady_clock::now();
-            if ((i + k) % 2 == 0) {
-                fromService = Service()->GetLastSyncTimeStamp(library.key, message);
-            } else {
-                try {
-                    zemvobench::RawReadTimeStamp(read);
-                } catch (const std::exception&) {
-                    read.value = -2;
-                }
-            }
-            us[std::size_t((i + k) % 2)] += MicrosecondsSince(start);
-        }
-        ++i;
-        if (fromService != read.value) {
-            state.SkipWithError("the service and stdio read different time stamps");
-            break;
-        }
-    }
-    state.counters["service_us"] = benchmark::Counter(us[0], benchmark::Counter::kAvgIterations);
-    state.counters["raw_us"] = benchmark::Counter(us[1], benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = us[1] > 0 ? us[0] / us[1] : 0;
+        zemvobench::TakeTurns(i,
+                              { [&] {
+                                   fromService = ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(
+                                       library.key, message);
+                               },
+                                [&] {
+                                    zemvobench::RawReadTimeStamp(read);
+                                } },
+                              us);
+        return fromService == read.value;
+    });
+    state.counters["service_us"] = PerTurn(us[0]);
+    state.counters["raw_us"] = PerTurn(us[1]);
+    state.counters["ratio"] = Ratio(us[0], us[1]);
 }
 
 class NoopCommand : public norq::ICommand
@@ -320,7 +268,8 @@ void ServiceSyncComponent(benchmark::State& state)
     norq::ICommandManager::Set(&manager);
     std::wstring message;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Service()->SyncComponent(L"k", L"comp-0000042", 7, message));
+        benchmark::DoNotOptimize(
+            ZemvoLocalDbService::Get()->SyncComponent(L"k", L"comp-0000042", 7, message));
     }
     norq::ICommandManager::Set(nullptr);
 }
@@ -346,8 +295,7 @@ void MemoryOverLookups(benchmark::State& state, const BenchmarkLibrary& library,
         long current = 0;
         long peak = 0;
         for (long long i = 0, checkpoint = 1000; i < lookups; ++i) {
-            benchmark::DoNotOptimize(
-                Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i)));
+            Found(library, library.ComponentId(i));
             if (i + 1 == checkpoint || i + 1 == lookups) {
                 ReadResidentMemory(current, peak);
                 state.counters["rss_kb_after_" + std::to_string(i + 1)] = double(current);
@@ -359,46 +307,48 @@ void MemoryOverLookups(benchmark::State& state, const BenchmarkLibrary& library,
     }
 }
 
-struct Options
+// Whether the program, run as a fresh process, answers `component` for the id with the exit
+// status expected.
+bool ProgramAnswers(const QString& program, const BenchmarkLibrary& library,
+                    const QString& componentId, int exitStatus)
 {
-    QString dataFolder;
-    std::vector<int> sizes { 1000, 100000, 1000000 };
-    long long memoryLookups = 1000000;
-    long long profileLookups = 0;
-    int profileSize = 100000;
-    QString stepsOutput;
-};
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program,
+                  { QStringLiteral("--appdata"), library.appDataFolder, QStringLiteral("component"),
+                    QString::fromStdWString(library.key), componentId });
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == exitStatus;
+}
 
-// Takes this program's own flags out of the arguments, leaving Google Benchmark's.
-Options TakeOptions(int& argc, char** argv)
+// The program's answer to `component KEY ID` for an id the library holds and for one it does
+// not, each a fresh process of the program as built, taking turns.
+void ProgramFoundAgainstNotFound(benchmark::State& state, const BenchmarkLibrary& library,
+                                 const QString& program)
 {
-    Options options;
-    options.dataFolder = QDir::currentPath() + QStringLiteral("/benchmark-data");
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        const QString value = argument.section(QLatin1Char('='), 1);
-        if (argument.startsWith(QLatin1String("--data-dir="))) {
-            options.dataFolder = QDir(value).absolutePath();
-        } else if (argument.startsWith(QLatin1String("--sizes="))) {
-            options.sizes.clear();
-            for (const QString& size : value.split(QLatin1Char(','))) {
-                options.sizes.push_back(size.toInt());
-            }
-        } else if (argument.startsWith(QLatin1String("--memory-lookups="))) {
-            options.memoryLookups = value.toLongLong();
-        } else if (argument.startsWith(QLatin1String("--profile-lookups="))) {
-            options.profileLookups = value.toLongLong();
-        } else if (argument.startsWith(QLatin1String("--steps-out="))) {
-            options.stepsOutput = value;
-        } else if (argument.startsWith(QLatin1String("--profile-size="))) {
-            options.profileSize = value.toInt();
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    return options;
+    std::array<double, 2> us {};
+    EachCall(
+        state, "zemvo-localdb did not answer 0 for found and 1 for not found", [&](long long i) {
+            bool answered = true;
+            zemvobench::TakeTurns(
+                i,
+                { [&] {
+                     answered = ProgramAnswers(program, library,
+                                               QString::fromUtf8(library.ComponentIdUtf8(i)), 0)
+                         && answered;
+                 },
+                  [&] {
+                      answered
+                          = ProgramAnswers(program, library, QStringLiteral("missing-%1").arg(i), 1)
+                          && answered;
+                  } },
+                us);
+            return answered;
+        });
+    state.counters["found_us"] = PerTurn(us[0]);
+    state.counters["not_found_us"] = PerTurn(us[1]);
+    state.counters["ratio_not_found"] = Ratio(us[1], us[0]);
 }
 
 void RegisterLibraryCases(const BenchmarkLibrary& library)
@@ -407,8 +357,8 @@ void RegisterLibraryCases(const BenchmarkLibrary& library)
         = "/" + std::to_string(library.components) + (library.indexed ? "/indexed" : "/plain");
     const auto add
         = [&](const char* name, void (*run)(benchmark::State&, const BenchmarkLibrary&)) {
-              benchmark::RegisterBenchmark((name + suffix).c_str(), run, library)
-                  ->Unit(benchmark::kMicrosecond);
+              zemvobench::RegisterCase(
+                  name + suffix, [run, library](benchmark::State& state) { run(state, library); });
           };
     add("GetComponentOfMaxVersion", ServiceLookup);
     add("IsComponentSyncable", ServiceSyncable);
@@ -423,23 +373,35 @@ void RegisterLibraryCases(const BenchmarkLibrary& library)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    Options options = TakeOptions(argc, argv);
-    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", options.dataFolder);
-    Service();
+    // This program's own flags; the rest are Google Benchmark's.
+    const zemvobench::Flags flags(argc, argv,
+                                  { "--data-dir", "--sizes", "--memory-lookups", "--program-turns",
+                                    "--profile-size", "--profile-lookups", "--steps-out" });
+    const QString dataFolder
+        = QDir(QString::fromLocal8Bit(flags.Text("--data-dir", "benchmark-data").c_str()))
+              .absolutePath();
+    const QStringList sizeList
+        = QString::fromStdString(flags.Text("--sizes", "1000,100000,1000000"))
+              .split(QLatin1Char(','));
+    std::vector<int> sizes;
+    std::transform(sizeList.begin(), sizeList.end(), std::back_inserter(sizes),
+                   [](const QString& size) { return size.toInt(); });
+    const long long profileLookups = flags.Number("--profile-lookups", 0);
+    const int profileSize = int(flags.Number("--profile-size", 100000));
+    const QString stepsOutput = QString::fromStdString(flags.Text("--steps-out"));
+    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", dataFolder);
+    ZemvoLocalDbService::Get();
 
-    if (!options.stepsOutput.isEmpty()) {
-        const BenchmarkLibrary library
-            = zemvobench::MakeLibrary(options.dataFolder, options.profileSize, true);
-        zemvobench::WriteLookupSteps(library, options.dataFolder,
-                                     options.profileLookups > 0 ? options.profileLookups : 20000,
-                                     options.stepsOutput);
+    if (!stepsOutput.isEmpty()) {
+        const BenchmarkLibrary library = zemvobench::MakeLibrary(dataFolder, profileSize, true);
+        zemvobench::WriteLookupSteps(library, profileLookups > 0 ? profileLookups : 20000,
+                                     stepsOutput);
         return 0;
     }
-    if (options.profileLookups > 0) {
-        const BenchmarkLibrary library
-            = zemvobench::MakeLibrary(options.dataFolder, options.profileSize, true);
-        for (long long i = 0; i < options.profileLookups; ++i) {
-            if (!Service()->GetComponentOfMaxVersion(library.key, library.ComponentId(i))) {
+    if (profileLookups > 0) {
+        const BenchmarkLibrary library = zemvobench::MakeLibrary(dataFolder, profileSize, true);
+        for (long long i = 0; i < profileLookups; ++i) {
+            if (!Found(library, library.ComponentId(i))) {
                 std::fprintf(stderr, "component not found\n");
                 return 1;
             }
@@ -447,36 +409,43 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    for (const int size : options.sizes) {
+    for (const int size : sizes) {
         for (const bool indexed : { true, false }) {
             std::fprintf(stderr, "library of %d components%s\n", size,
                          indexed ? ", indexed" : ", without index");
-            RegisterLibraryCases(zemvobench::MakeLibrary(options.dataFolder, size, indexed));
+            RegisterLibraryCases(zemvobench::MakeLibrary(dataFolder, size, indexed));
         }
     }
-    const BenchmarkLibrary smallest
-        = zemvobench::MakeLibrary(options.dataFolder, options.sizes.front(), true);
-    if (options.sizes.size() > 1) {
-        const BenchmarkLibrary largest
-            = zemvobench::MakeLibrary(options.dataFolder, options.sizes.back(), true);
-        benchmark::RegisterBenchmark(("GrowthPairs/" + std::to_string(smallest.components) + "/"
-                                      + std::to_string(largest.components))
-                                         .c_str(),
-                                     GrowthPairs, smallest, largest)
-            ->Unit(benchmark::kMicrosecond);
+    const BenchmarkLibrary smallest = zemvobench::MakeLibrary(dataFolder, sizes.front(), true);
+    const BenchmarkLibrary largest = zemvobench::MakeLibrary(dataFolder, sizes.back(), true);
+    using zemvobench::RegisterCase;
+    if (sizes.size() > 1) {
+        RegisterCase("GrowthPairs/" + std::to_string(smallest.components) + "/"
+                         + std::to_string(largest.components),
+                     [&](benchmark::State& state) { GrowthPairs(state, smallest, largest); });
     }
-    benchmark::RegisterBenchmark("GetLastSyncTimeStamp", ServiceTimeStamp, smallest)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("RawReadTimeStamp", RawTimeStamp, smallest)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("TimeStampAgainstRaw", TimeStampAgainstRaw, smallest)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("SyncComponent", ServiceSyncComponent)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("MemoryOverLookups", MemoryOverLookups, smallest,
-                                 options.memoryLookups)
+    RegisterCase("GetLastSyncTimeStamp",
+                 [&](benchmark::State& state) { ServiceTimeStamp(state, smallest); });
+    RegisterCase("RawReadTimeStamp",
+                 [&](benchmark::State& state) { RawTimeStamp(state, smallest); });
+    RegisterCase("TimeStampAgainstRaw",
+                 [&](benchmark::State& state) { TimeStampAgainstRaw(state, smallest); });
+    RegisterCase("SyncComponent", ServiceSyncComponent);
+    const long long memoryLookups = flags.Number("--memory-lookups", 1000000);
+    RegisterCase(
+        "MemoryOverLookups",
+        [&](benchmark::State& state) { MemoryOverLookups(state, smallest, memoryLookups); })
         ->Iterations(1)
         ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
+    // A few seconds a repetition: each turn is two whole processes.
+    RegisterCase("ProgramFoundAgainstNotFound/" + std::to_string(largest.components) + "/indexed",
+                 [&](benchmark::State& state) {
+                     ProgramFoundAgainstNotFound(state, largest,
+                                                 QStringLiteral(ZEMVO_LOCALDB_PROGRAM));
+                 })
+        ->Iterations(flags.Number("--program-turns", 10))
+        ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);

@@ -3,7 +3,6 @@
 #include "QtSteps.h"
 #include "RawSteps.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QFile>
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -22,9 +20,6 @@
 namespace zemvobench {
 
 namespace {
-
-namespace layout = qorv::LocalLibraryLayout;
-using Clock = std::chrono::steady_clock;
 
 // Each turn's time of each step: under a shared machine's load the mean is at the mercy of a
 // few long waits, so the report gives medians.
@@ -36,18 +31,10 @@ template<std::size_t Count> struct Totals
 };
 
 // Runs the steps in order, adding each one's time to its samples.
-template<typename State, typename Entries, typename Array>
-void RunTimed(State& state, const Entries& steps, Array& samples)
+template<typename State, typename Steps, typename Samples>
+void RunTimed(State& state, const Steps& steps, Samples& samples)
 {
-    Clock::time_point last = Clock::now();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].run) {
-            steps[i].run(state);
-        }
-        const Clock::time_point now = Clock::now();
-        samples[i].push_back(std::chrono::duration<double, std::micro>(now - last).count());
-        last = now;
-    }
+    RunSteps(state, steps, [&](std::size_t i, double us) { samples[i].push_back(us); });
 }
 
 double Median(std::vector<double> values)
@@ -65,11 +52,6 @@ double Mean(const std::vector<double>& values)
     return values.empty()
         ? 0
         : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
-}
-
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 std::wstring Wide(const std::string& utf8)
@@ -102,38 +84,24 @@ struct Turn
     RawTimeStampRead rawTimeStamp;
 };
 
-// One lookup each by the replay, the service and raw SQLite; the order turns with i, so that
-// none of them always finds the caches as another left them.
-// The replay, the service and raw SQLite in one turn, the replay and raw SQLite taking turns at
-// going first, so that the load of the moment weighs on all three alike.
-template<typename Replay, typename Service, typename Raw>
-void TakeTurns(long long i, const Replay& replay, const Service& service, const Raw& raw)
-{
-    if (i % 2 == 0) {
-        replay();
-        service();
-        raw();
-    } else {
-        raw();
-        service();
-        replay();
-    }
-}
-
+// One lookup each by the replay, the service and raw SQLite, taking turns.
 void LookupTurn(Turn& turn, long long i, Totals<kLookupStepCount>& totals)
 {
     turn.qt.componentId = turn.library.ComponentId(i);
     turn.raw.componentId = turn.library.ComponentIdUtf8(i).toStdString();
     std::shared_ptr<qorv::IProjectComponent> fromService;
-    const auto service = [&] {
-        const Clock::time_point start = Clock::now();
-        fromService = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(
-            turn.library.key, turn.qt.componentId);
-        totals.service.push_back(Since(start));
-    };
-    TakeTurns(
-        i, [&] { RunTimed(turn.qt, kQtLookupSteps, totals.qt); }, service,
-        [&] { RunTimed(turn.raw, kRawLookupSteps, totals.raw); });
+    std::array<double, 3> us {};
+    TakeTurns(i,
+              { [&] { RunTimed(turn.qt, kQtLookupSteps, totals.qt); },
+                [&] {
+                    fromService = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(
+                        turn.library.key, turn.qt.componentId);
+                },
+                [&] {
+                    RunTimed(turn.raw, kRawLookupSteps, totals.raw);
+                } },
+              us);
+    totals.service.push_back(us[1]);
     if (!fromService) {
         throw std::runtime_error("component not found");
     }
@@ -144,16 +112,19 @@ void LookupTurn(Turn& turn, long long i, Totals<kLookupStepCount>& totals)
 void TimeStampTurn(Turn& turn, long long i, Totals<kTimeStampStepCount>& totals)
 {
     long long fromService = 0;
-    const auto service = [&] {
-        std::wstring message;
-        const Clock::time_point start = Clock::now();
-        fromService
-            = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(turn.library.key, message);
-        totals.service.push_back(Since(start));
-    };
-    TakeTurns(
-        i, [&] { RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt); }, service,
-        [&] { RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw); });
+    std::wstring message;
+    std::array<double, 3> us {};
+    TakeTurns(i,
+              { [&] { RunTimed(turn.qtTimeStamp, kQtTimeStampSteps, totals.qt); },
+                [&] {
+                    fromService = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(
+                        turn.library.key, message);
+                },
+                [&] {
+                    RunTimed(turn.rawTimeStamp, kRawTimeStampSteps, totals.raw);
+                } },
+              us);
+    totals.service.push_back(us[1]);
     if (fromService != turn.qtTimeStamp.value || fromService != turn.rawTimeStamp.value) {
         throw std::runtime_error("the replay, the service and stdio read different time stamps");
     }
@@ -219,24 +190,15 @@ QJsonObject StepsJson(const QtEntries& qtSteps, const RawEntries& rawSteps,
 
 } // namespace
 
-void WriteLookupSteps(const BenchmarkLibrary& library, const QString& appDataFolder,
-                      long long lookups, const QString& outputPath)
+void WriteLookupSteps(const BenchmarkLibrary& library, long long lookups, const QString& outputPath)
 {
-    Turn turn { library, {}, {}, {}, {} };
-    turn.qt.appDataFolder = appDataFolder;
-    turn.qt.key = library.key;
-    const QByteArray folder = QFile::encodeName(appDataFolder);
-    const QByteArray key = QFile::encodeName(QString::fromStdWString(library.key));
-    turn.raw.appDataFolder = folder.toStdString();
-    turn.raw.key = key.toStdString();
-    turn.raw.relativePath = QFile::encodeName(layout::DatabaseRelativePath()).toStdString();
-    turn.raw.sql = layout::NewestRowQuery().toStdString();
-    turn.qtTimeStamp.appDataFolder = appDataFolder;
-    turn.qtTimeStamp.key = library.key;
-    turn.rawTimeStamp.appDataFolder = turn.raw.appDataFolder;
-    turn.rawTimeStamp.key = turn.raw.key;
-    turn.rawTimeStamp.relativePath
-        = QFile::encodeName(layout::TimeStampRelativePath()).toStdString();
+    Turn turn { library,
+                {},
+                { library.fileSystemFolder, library.fileSystemKey },
+                {},
+                { library.fileSystemFolder, library.fileSystemKey } };
+    turn.qt.appDataFolder = turn.qtTimeStamp.appDataFolder = library.appDataFolder;
+    turn.qt.key = turn.qtTimeStamp.key = library.key;
 
     // The first turns load the driver and fill the file system's caches; they are not counted.
     constexpr long long warmUp = 20;

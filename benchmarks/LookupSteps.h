@@ -13,7 +13,7 @@ namespace zemvobench {
 ///
 /// The measured turns run inside MeasureLookupTurns and MeasureTimeStampTurns, after a few
 /// turns to warm up, so that callgrind can count them alone (--toggle-collect).
-void WriteLookupSteps(const BenchmarkLibrary& library, const QString& appDataFolder,
-                      long long lookups, const QString& outputPath);
+void WriteLookupSteps(const BenchmarkLibrary& library, long long lookups,
+                      const QString& outputPath);
 
 } // namespace zemvobench

@@ -6,91 +6,79 @@
 
 #include <QFileInfo>
 
-#include <stdexcept>
 #include <utility>
 
 namespace zemvobench {
 
-namespace {
-
 namespace layout = qorv::LocalLibraryLayout;
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        throw std::runtime_error(what);
-    }
-}
-
-} // namespace
-
-void QtFindDatabase(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtFindDatabase(QtLookup& lookup)
 {
     lookup.path = layout::ComposeLocalPath(lookup.appDataFolder, lookup.key,
                                            layout::DatabaseRelativePath());
     Check(QFile::exists(lookup.path), "no database");
 }
 
-void QtDatabase(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtDatabase(QtLookup& lookup)
 {
     const QString name = QString::fromStdWString(lookup.key);
     if (QSqlDatabase::contains(name)) {
         lookup.database = QSqlDatabase::database(name, true);
         return;
     }
-    lookup.database = QSqlDatabase::addDatabase(qorv::LocalLibraryLayout::DriverName(), name);
+    lookup.database = QSqlDatabase::addDatabase(layout::DriverName(), name);
     lookup.database.setDatabaseName(lookup.path);
 }
 
-void QtOpen(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtOpen(QtLookup& lookup)
 {
     Check(lookup.database.isValid() && lookup.database.open(), "database does not open");
 }
 
-void QtPrepare(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtPrepare(QtLookup& lookup)
 {
     lookup.query.emplace(lookup.database);
     Check(lookup.query->prepare(layout::NewestRowQuery()), "lookup does not prepare");
 }
 
-void QtBindAndExec(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtBindAndExec(QtLookup& lookup)
 {
     lookup.query->addBindValue(QString::fromStdWString(lookup.componentId));
     Check(lookup.query->exec(), "lookup does not run");
 }
 
-void QtModel(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtModel(QtLookup& lookup)
 {
     lookup.model = std::make_unique<QSqlQueryModel>();
     qorv::QtCompat::SetModelQuery(*lookup.model, std::move(*lookup.query));
     Check(lookup.model->rowCount() > 0, "component not found");
 }
 
-void QtRecord(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtRecord(QtLookup& lookup)
 {
     lookup.record = lookup.model->record(0);
     Check(!lookup.record.isEmpty(), "component not found");
 }
 
-void QtFillComponent(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtFillComponent(QtLookup& lookup)
 {
     lookup.component = qorv::ComponentRecord::FromRecord(lookup.record);
     lookup.record = QSqlRecord();
 }
 
-void QtDestroyQuery(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtDestroyQuery(QtLookup& lookup)
 {
     lookup.model.reset();
     lookup.query.reset();
 }
 
-void QtClose(QtLookup& lookup)
+ZEMVO_BENCH_STEP void QtClose(QtLookup& lookup)
 {
     lookup.database.close();
     lookup.database = QSqlDatabase();
 }
 
-const std::array<QtLookupStepEntry, kLookupStepCount> kQtLookupSteps = { {
+const std::array<Step<QtLookup>, kLookupStepCount> kQtLookupSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("compose the path, QFile::exists", QtFindDatabase),
     ZEMVO_BENCH_STEP_ENTRY("QSqlDatabase::database(key, true): opens", QtDatabase),
     ZEMVO_BENCH_STEP_ENTRY("open(): closes and opens again", QtOpen),
@@ -103,51 +91,51 @@ const std::array<QtLookupStepEntry, kLookupStepCount> kQtLookupSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("close", QtClose),
 } };
 
-void QtComposeTimeStampPath(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtComposeTimeStampPath(QtTimeStampRead& read)
 {
     read.path
         = layout::ComposeLocalPath(read.appDataFolder, read.key, layout::TimeStampRelativePath());
 }
 
-void QtTimeStampCheckFile(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtTimeStampCheckFile(QtTimeStampRead& read)
 {
     const QFileInfo info(read.path);
     Check(info.exists(), "no time stamp file");
     Check(info.isFile(), "time stamp is not a regular file");
 }
 
-void QtTimeStampOpen(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtTimeStampOpen(QtTimeStampRead& read)
 {
     read.file.emplace(read.path);
     Check(read.file->open(QIODevice::ReadOnly), "time stamp file does not open");
 }
 
-void QtTimeStampReadAll(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtTimeStampReadAll(QtTimeStampRead& read)
 {
     read.content = read.file->readAll();
 }
 
-void QtTimeStampClose(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtTimeStampClose(QtTimeStampRead& read)
 {
     read.file->close();
     read.file.reset();
 }
 
-void QtTimeStampSplit(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtTimeStampSplit(QtTimeStampRead& read)
 {
     read.lines = QString::fromUtf8(read.content)
                      .split(QStringLiteral("\r\n"), Qt::KeepEmptyParts, Qt::CaseSensitive);
     Check(!read.lines.isEmpty(), "time stamp not found");
 }
 
-void QtTimeStampParse(QtTimeStampRead& read)
+ZEMVO_BENCH_STEP void QtTimeStampParse(QtTimeStampRead& read)
 {
     bool converted = false;
     read.value = read.lines.first().toLongLong(&converted, 10);
     Check(converted, "time stamp does not parse");
 }
 
-const std::array<QtTimeStampStepEntry, kTimeStampStepCount> kQtTimeStampSteps = { {
+const std::array<Step<QtTimeStampRead>, kTimeStampStepCount> kQtTimeStampSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("compose the path", QtComposeTimeStampPath),
     ZEMVO_BENCH_STEP_ENTRY("QFileInfo: exists, isFile", QtTimeStampCheckFile),
     ZEMVO_BENCH_STEP_ENTRY("QFile::open", QtTimeStampOpen),

@@ -39,28 +39,9 @@ struct QtLookup
     std::shared_ptr<qorv::IProjectComponent> component;
 };
 
-using QtLookupStep = void (*)(QtLookup&);
-
-struct QtLookupStepEntry
-{
-    const char* label;
-    QtLookupStep run;
-    const char* function; ///< as callgrind names it
-};
-
-ZEMVO_BENCH_STEP void QtFindDatabase(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtDatabase(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtOpen(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtPrepare(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtBindAndExec(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtModel(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtRecord(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtFillComponent(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtDestroyQuery(QtLookup& lookup);
-ZEMVO_BENCH_STEP void QtClose(QtLookup& lookup);
-
-/// In the order the service makes them; row for row with kRawLookupSteps.
-extern const std::array<QtLookupStepEntry, kLookupStepCount> kQtLookupSteps;
+/// The steps, each a function of QtSteps.cpp, in the order the service makes them; row for
+/// row with kRawLookupSteps.
+extern const std::array<Step<QtLookup>, kLookupStepCount> kQtLookupSteps;
 
 struct QtTimeStampRead
 {
@@ -74,24 +55,7 @@ struct QtTimeStampRead
     long long value = 0;
 };
 
-using QtTimeStampStep = void (*)(QtTimeStampRead&);
-
-struct QtTimeStampStepEntry
-{
-    const char* label;
-    QtTimeStampStep run;
-    const char* function; ///< as callgrind names it
-};
-
-ZEMVO_BENCH_STEP void QtComposeTimeStampPath(QtTimeStampRead& read);
-ZEMVO_BENCH_STEP void QtTimeStampCheckFile(QtTimeStampRead& read);
-ZEMVO_BENCH_STEP void QtTimeStampOpen(QtTimeStampRead& read);
-ZEMVO_BENCH_STEP void QtTimeStampReadAll(QtTimeStampRead& read);
-ZEMVO_BENCH_STEP void QtTimeStampClose(QtTimeStampRead& read);
-ZEMVO_BENCH_STEP void QtTimeStampSplit(QtTimeStampRead& read);
-ZEMVO_BENCH_STEP void QtTimeStampParse(QtTimeStampRead& read);
-
 /// Row for row with kRawTimeStampSteps.
-extern const std::array<QtTimeStampStepEntry, kTimeStampStepCount> kQtTimeStampSteps;
+extern const std::array<Step<QtTimeStampRead>, kTimeStampStepCount> kQtTimeStampSteps;
 
 } // namespace zemvobench

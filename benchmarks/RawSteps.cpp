@@ -1,11 +1,15 @@
 #include "RawSteps.h"
 
+#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+
+#include <QFile>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace zemvobench {
 
@@ -15,13 +19,6 @@ std::string ColumnText(sqlite3_stmt* statement, int column)
 {
     const unsigned char* text = sqlite3_column_text(statement, column);
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        throw std::runtime_error(what);
-    }
 }
 
 std::string LocalPath(const std::string& folder, const std::string& key,
@@ -43,7 +40,22 @@ void OpenDatabase(RawLookup& lookup)
           "database does not open");
 }
 
+namespace layout = qorv::LocalLibraryLayout;
+
+std::string FileName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
 } // namespace
+
+RawLookup::RawLookup(std::string folder, std::string libraryKey)
+    : appDataFolder(std::move(folder))
+    , key(std::move(libraryKey))
+    , relativePath(FileName(layout::DatabaseRelativePath()))
+    , sql(layout::NewestRowQuery().toStdString())
+    , path(LocalPath(appDataFolder, key, relativePath))
+{ }
 
 RawLookup::~RawLookup()
 {
@@ -51,7 +63,7 @@ RawLookup::~RawLookup()
     sqlite3_close(database);
 }
 
-void RawFindDatabase(RawLookup& lookup)
+ZEMVO_BENCH_STEP void RawFindDatabase(RawLookup& lookup)
 {
     lookup.path = LocalPath(lookup.appDataFolder, lookup.key, lookup.relativePath);
     Check(access(lookup.path.c_str(), F_OK) == 0, "no database");
@@ -62,7 +74,7 @@ void RawOpen(RawLookup& lookup)
     OpenDatabase(lookup);
 }
 
-void RawCloseAndOpen(RawLookup& lookup)
+ZEMVO_BENCH_STEP void RawCloseAndOpen(RawLookup& lookup)
 {
     sqlite3_close(lookup.database);
     lookup.database = nullptr;
@@ -92,13 +104,13 @@ void RawReadColumns(RawLookup& lookup)
     lookup.row.categoryCode = ColumnText(lookup.statement, 4);
 }
 
-void RawFinalize(RawLookup& lookup)
+ZEMVO_BENCH_STEP void RawFinalize(RawLookup& lookup)
 {
     sqlite3_finalize(lookup.statement);
     lookup.statement = nullptr;
 }
 
-void RawClose(RawLookup& lookup)
+ZEMVO_BENCH_STEP void RawClose(RawLookup& lookup)
 {
     sqlite3_close(lookup.database);
     lookup.database = nullptr;
@@ -125,7 +137,7 @@ void RawOneOpen(RawLookup& lookup)
     RawClose(lookup);
 }
 
-const std::array<RawLookupStepEntry, kLookupStepCount> kRawLookupSteps = { {
+const std::array<Step<RawLookup>, kLookupStepCount> kRawLookupSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("compose the path, access()", RawFindDatabase),
     ZEMVO_BENCH_STEP_ENTRY("sqlite3_open_v2", RawOpen),
     ZEMVO_BENCH_STEP_ENTRY("sqlite3_close, sqlite3_open_v2", RawCloseAndOpen),
@@ -138,6 +150,12 @@ const std::array<RawLookupStepEntry, kLookupStepCount> kRawLookupSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("sqlite3_close", RawClose),
 } };
 
+RawTimeStampRead::RawTimeStampRead(std::string folder, std::string libraryKey)
+    : appDataFolder(std::move(folder))
+    , key(std::move(libraryKey))
+    , relativePath(FileName(layout::TimeStampRelativePath()))
+{ }
+
 RawTimeStampRead::~RawTimeStampRead()
 {
     if (file) {
@@ -145,12 +163,12 @@ RawTimeStampRead::~RawTimeStampRead()
     }
 }
 
-void RawComposeTimeStampPath(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawComposeTimeStampPath(RawTimeStampRead& read)
 {
     read.path = LocalPath(read.appDataFolder, read.key, read.relativePath);
 }
 
-void RawTimeStampCheckFile(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawTimeStampCheckFile(RawTimeStampRead& read)
 {
     struct stat status
     { };
@@ -158,13 +176,13 @@ void RawTimeStampCheckFile(RawTimeStampRead& read)
     Check(S_ISREG(status.st_mode), "time stamp is not a regular file");
 }
 
-void RawTimeStampOpen(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawTimeStampOpen(RawTimeStampRead& read)
 {
     read.file = std::fopen(read.path.c_str(), "rb");
     Check(read.file != nullptr, "time stamp file does not open");
 }
 
-void RawTimeStampReadAll(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawTimeStampReadAll(RawTimeStampRead& read)
 {
     read.content.clear();
     char buffer[4096];
@@ -173,18 +191,18 @@ void RawTimeStampReadAll(RawTimeStampRead& read)
     }
 }
 
-void RawTimeStampClose(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawTimeStampClose(RawTimeStampRead& read)
 {
     std::fclose(read.file);
     read.file = nullptr;
 }
 
-void RawTimeStampFirstLine(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawTimeStampFirstLine(RawTimeStampRead& read)
 {
     read.firstLine = read.content.substr(0, read.content.find("\r\n"));
 }
 
-void RawTimeStampParse(RawTimeStampRead& read)
+ZEMVO_BENCH_STEP void RawTimeStampParse(RawTimeStampRead& read)
 {
     char* end = nullptr;
     read.value = std::strtoll(read.firstLine.c_str(), &end, 10);
@@ -193,12 +211,12 @@ void RawTimeStampParse(RawTimeStampRead& read)
 
 void RawReadTimeStamp(RawTimeStampRead& read)
 {
-    for (const RawTimeStampStepEntry& step : kRawTimeStampSteps) {
+    for (const Step<RawTimeStampRead>& step : kRawTimeStampSteps) {
         step.run(read);
     }
 }
 
-const std::array<RawTimeStampStepEntry, kTimeStampStepCount> kRawTimeStampSteps = { {
+const std::array<Step<RawTimeStampRead>, kTimeStampStepCount> kRawTimeStampSteps = { {
     ZEMVO_BENCH_STEP_ENTRY("compose the path", RawComposeTimeStampPath),
     ZEMVO_BENCH_STEP_ENTRY("stat, S_ISREG", RawTimeStampCheckFile),
     ZEMVO_BENCH_STEP_ENTRY("fopen", RawTimeStampOpen),

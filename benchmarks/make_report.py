@@ -82,6 +82,23 @@ def met(ok):
     return "met" if ok else "**not met**"
 
 
+def row(*cells):
+    """A table's row."""
+    return "| " + " | ".join(cells) + " |"
+
+
+def head(align, *columns):
+    """A table's heading: one column for each letter of align, l to the left, r to the right."""
+    return row(*columns) + "\n|" + "".join("---|" if a == "l" else "---:|" for a in align)
+
+
+def step_row(label, us, instr, raw_label, raw_us, raw_instr, *more):
+    """A row of a step table: a step and its raw counterpart, each with its time and
+    instructions."""
+    return row(label, fmt(us), fmt_count(instr), raw_label, fmt(raw_us), fmt_count(raw_instr),
+               *more)
+
+
 INDEX = {"indexed": "(Id, Version)", "plain": "none"}
 
 
@@ -103,6 +120,11 @@ def main():
 
     per_turn = lambda function: (None if cost(profile, function) is None
                                  else cost(profile, function) / profiled_turns)
+    # Instructions per turn of each step, 0 for a step without a function of its own.
+    per_step = lambda table, key: [per_turn(s[key]) if s[key] else 0 for s in table["steps"]]
+    # The counters of the one benchmark whose name begins so.
+    named = lambda prefix: next((c for name, c in counters.items() if name.startswith(prefix)),
+                                {})
     sizes = sorted({int(name.split("/")[1]) for name in times
                     if name.startswith("GetComponentOfMaxVersion/")})
     target_n = 100000 if 100000 in sizes else sizes[len(sizes) // 2]
@@ -112,9 +134,8 @@ def main():
 
     # Instructions per lookup, from the profile of the step tables' turns.
     service_instr = per_turn("qorv::ZemvoLocalDbService::GetComponentOfMaxVersion")
-    replay_instr = [per_turn(s["function"]) for s in lookup["steps"]]
-    raw_instr = [per_turn(s["raw_function"]) if s["raw_function"] else 0
-                 for s in lookup["steps"]]
+    replay_instr = per_step(lookup, "function")
+    raw_instr = per_step(lookup, "raw_function")
     have_profile = service_instr is not None and None not in replay_instr + raw_instr
     # The headline's raw side is SQLite's calls; the file check is the first row.
     raw_same_calls_instr = sum(raw_instr[1:]) if have_profile else None
@@ -153,7 +174,8 @@ def main():
     w("- **Medians.** Times per call are medians: of Google Benchmark's five repetitions, "
       "and of every turn's time per step in the step tables.")
     w("- **Fresh processes.** The cold first lookup is a new process each time, "
-      f"{len(cold['runs']['service'])} rounds of each kind taking turns; medians again.")
+      f"{len(cold['runs']['service'])} rounds of each kind taking turns; medians again. So is "
+      "each answer of the program `zemvo-localdb` (found and not found taking turns).")
     w("")
 
     # Goals.
@@ -164,8 +186,8 @@ def main():
         first = times.get(f"GetComponentOfMaxVersion/{sizes[0]}/indexed")
         last = times.get(f"GetComponentOfMaxVersion/{sizes[-1]}/indexed")
         growth = last / first if first and last else None
-    memory = next((c for name, c in counters.items() if name.startswith("MemoryOverLookups")),
-                  None)
+    memory = named("MemoryOverLookups")
+    program = named("ProgramFoundAgainstNotFound/")
     checkpoints = []
     if memory:
         checkpoints = sorted((int(k.rsplit("_", 1)[1]), v) for k, v in memory.items()
@@ -174,8 +196,7 @@ def main():
     med = lambda kind, field: statistics.median(r[field] for r in runs[kind])
     w("## Goals")
     w("")
-    w("| goal | measured | |")
-    w("|---|---|---|")
+    w(head("lll", "goal", "measured", ""))
     if ratio_same:
         instr_note = (f"; {service_instr / raw_same_calls_instr:.2f} in instructions"
                       if have_profile else "")
@@ -199,6 +220,12 @@ def main():
     w(f"| the cold first lookup measured against raw SQLite's, and explained | "
       f"{fmt(med('service', 'first_us'))} against {fmt(med('raw_steps', 'first_us'))} "
       f"(see [below](#the-first-lookup-of-a-fresh-process)) | measured |")
+    if program.get("ratio_not_found"):
+        not_found_ratio = program["ratio_not_found"]
+        w(f"| `zemvo-localdb component` for an id the library does not hold at most 2 times "
+          f"for one it holds, N = {int(program['run_name'].split('/')[1]):,}, indexed | "
+          f"**{not_found_ratio:.2f}** (alternating pairs of fresh processes; see "
+          f"[below](#the-programs-answers)) | {met(not_found_ratio <= 2)} |")
     w("")
 
     w("## Lookup against raw SQLite")
@@ -213,33 +240,28 @@ def main():
     w("- The raw cases open with `SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE` and the same "
       "query text, taken from the library's own definition.")
     w("")
-    w("| N | index | GetComponentOfMaxVersion | IsComponentSyncable | RawSameCalls | "
-      "RawOpenQueryClose | RawPersistentStatement | ÷ same calls, pairs | ÷ one open, pairs |")
-    w("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    cases = ("GetComponentOfMaxVersion", "RawSameCalls", "RawOpenQueryClose",
+             "RawPersistentStatement")
+    table_cases = cases[:1] + ("IsComponentSyncable",) + cases[1:]
+    w(head("rlrrrrrrr", "N", "index", *table_cases, "÷ same calls, pairs", "÷ one open, pairs"))
     for n in sizes:
         for index in ("indexed", "plain"):
-            t = lambda case: times.get(f"{case}/{n}/{index}")
             p = pair(n, index)
-            same = p.get("ratio_same_calls")
-            one = p.get("ratio_one_open")
-            w(f"| {n:,} | {INDEX[index]} | {fmt(t('GetComponentOfMaxVersion'))} | "
-              f"{fmt(t('IsComponentSyncable'))} | {fmt(t('RawSameCalls'))} | "
-              f"{fmt(t('RawOpenQueryClose'))} | {fmt(t('RawPersistentStatement'))} | "
-              f"{f'{same:.2f}' if same else '–'} | {f'{one:.2f}' if one else '–'} |")
+            w(row(f"{n:,}", INDEX[index],
+                  *(fmt(times.get(f"{case}/{n}/{index}")) for case in table_cases),
+                  *(f"{p[key]:.2f}" if p.get(key) else "–"
+                    for key in ("ratio_same_calls", "ratio_one_open"))))
     w("")
 
     w("## How the lookup's cost grows with the library")
     w("")
-    w("| case | index | " + " | ".join(f"N = {n:,}" for n in sizes)
-      + f" | {sizes[-1]:,} ÷ {sizes[0]:,} |")
-    w("|---|---|" + "---:|" * (len(sizes) + 1))
-    cases = ("GetComponentOfMaxVersion", "RawSameCalls", "RawOpenQueryClose",
-             "RawPersistentStatement")
+    w(head("ll" + "r" * (len(sizes) + 1), "case", "index", *(f"N = {n:,}" for n in sizes),
+           f"{sizes[-1]:,} ÷ {sizes[0]:,}"))
     for case in cases:
         for index in ("indexed", "plain"):
-            row = [times.get(f"{case}/{n}/{index}") for n in sizes]
-            w(f"| {case} | {INDEX[index]} | " + " | ".join(fmt(t) for t in row)
-              + f" | {ratio(row[-1], row[0])} |")
+            case_times = [times.get(f"{case}/{n}/{index}") for n in sizes]
+            w(row(case, INDEX[index], *(fmt(t) for t in case_times),
+                  ratio(case_times[-1], case_times[0])))
     if growth_pair.get("growth_service"):
         middle = " | ".join("–" for _ in sizes[1:-1])
         w(f"| GetComponentOfMaxVersion, `GrowthPairs` | (Id, Version) | "
@@ -264,16 +286,14 @@ def main():
       f"Times: medians over {int(lookup['turns']):,} turns. Instructions: per turn, over "
       f"{profiled_turns:,} turns under callgrind.")
     w("")
-    w("| step of the lookup | time | instructions | raw counterpart | time | instructions | "
-      "Qt's and ours over raw |")
-    w("|---|---:|---:|---|---:|---:|---:|")
+    w(head("lrrlrrr", "step of the lookup", "time", "instructions", "raw counterpart", "time",
+           "instructions", "Qt's and ours over raw"))
     for i, s in enumerate(lookup["steps"]):
         qi = replay_instr[i]
         ri = raw_instr[i] if s["raw_function"] else None
         excess = (qi - (ri or 0)) if qi is not None else None
-        w(f"| {s['step']} | {fmt(s['us'])} | {fmt_count(qi)} | {s['raw_step']} | "
-          f"{fmt(s['raw_us']) if s['raw_function'] else '–'} | {fmt_count(ri)} | "
-          f"{fmt_count(excess)} |")
+        w(step_row(s["step"], s["us"], qi, s["raw_step"],
+                   s["raw_us"] if s["raw_function"] else None, ri, fmt_count(excess)))
     if have_profile:
         replay_total = sum(replay_instr)
         raw_total = sum(raw_instr)
@@ -295,8 +315,8 @@ def main():
     w("")
     pair_stamp = counters.get("TimeStampAgainstRaw", {})
     stamp_service_instr = per_turn("qorv::ZemvoLocalDbService::GetLastSyncTimeStamp")
-    stamp_qt = [per_turn(s["function"]) for s in stamp["steps"]]
-    stamp_raw = [per_turn(s["raw_function"]) for s in stamp["steps"]]
+    stamp_qt = per_step(stamp, "function")
+    stamp_raw = per_step(stamp, "raw_function")
     w(f"`GetLastSyncTimeStamp` against C stdio and `strtoll` reading the same file: "
       f"{pair_stamp.get('ratio', 0):.2f} times in alternating pairs "
       f"({fmt(pair_stamp.get('service_us'))} against {fmt(pair_stamp.get('raw_us'))}); "
@@ -304,11 +324,10 @@ def main():
       f"{fmt(times.get('RawReadTimeStamp'))}. By step, taking turns as the lookup's steps do "
       f"({int(stamp['turns']):,} turns):")
     w("")
-    w("| step of the read | time | instructions | raw counterpart | time | instructions |")
-    w("|---|---:|---:|---|---:|---:|")
+    w(head("lrrlrr", "step of the read", "time", "instructions", "raw counterpart", "time",
+           "instructions"))
     for i, s in enumerate(stamp["steps"]):
-        w(f"| {s['step']} | {fmt(s['us'])} | {fmt_count(stamp_qt[i])} | {s['raw_step']} | "
-          f"{fmt(s['raw_us'])} | {fmt_count(stamp_raw[i])} |")
+        w(step_row(s["step"], s["us"], stamp_qt[i], s["raw_step"], s["raw_us"], stamp_raw[i]))
     if None not in stamp_qt + stamp_raw and stamp_service_instr:
         w(f"| **all steps** | {fmt(stamp['replay_us'])} | {fmt_count(sum(stamp_qt))} | "
           f"**all raw steps** | {fmt(stamp['raw_us'])} | {fmt_count(sum(stamp_raw))} |")
@@ -327,14 +346,11 @@ def main():
       "and Qt Core, loaded at process start) each make one lookup in a fresh process, then a "
       f"second one, on the library of {steps['components']:,} components.")
     w("")
-    w("| | first lookup | second lookup | whole process (start to exit) |")
-    w("|---|---:|---:|---:|")
-    w(f"| the service | {fmt(med('service', 'first_us'))} | {fmt(med('service', 'second_us'))} "
-      f"| {fmt(med('service', 'process_us'))} |")
-    w(f"| the service's steps replayed | {fmt(med('qt_steps', 'first_us'))} | "
-      f"{fmt(med('qt_steps', 'second_us'))} | {fmt(med('qt_steps', 'process_us'))} |")
-    w(f"| raw SQLite, the same calls and the file check | {fmt(med('raw_steps', 'first_us'))} | "
-      f"{fmt(med('raw_steps', 'second_us'))} | {fmt(med('raw_steps', 'process_us'))} |")
+    w(head("lrrr", "", "first lookup", "second lookup", "whole process (start to exit)"))
+    for label, kind in (("the service", "service"), ("the service's steps replayed", "qt_steps"),
+                        ("raw SQLite, the same calls and the file check", "raw_steps")):
+        w(row(label, *(fmt(med(kind, field)) for field in ("first_us", "second_us",
+                                                           "process_us"))))
     w(f"| the Qt program without a lookup | | | {fmt(med('qt_idle', 'process_us'))} |")
     w(f"| the raw program without a lookup | | | {fmt(med('raw_idle', 'process_us'))} |")
     w("")
@@ -343,8 +359,8 @@ def main():
     service_cold = cost(cold_profiles["service"], "zemvobench::ColdFirstServiceLookup")
     w("By step, first lookup (medians; instructions of the first lookup under callgrind):")
     w("")
-    w("| step of the lookup | time | instructions | raw counterpart | time | instructions |")
-    w("|---|---:|---:|---|---:|---:|")
+    w(head("lrrlrr", "step of the lookup", "time", "instructions", "raw counterpart", "time",
+           "instructions"))
     qt_runs, raw_runs = runs["qt_steps"], runs["raw_steps"]
     for i, s in enumerate(lookup["steps"]):
         qt_us = statistics.median(r["steps"][i]["first_us"] for r in qt_runs)
@@ -355,9 +371,9 @@ def main():
                      "yet; loads the driver plugin)")
         elif i == 2:
             label = "`open()`: the first open"
-        w(f"| {label} | {fmt(qt_us)} | {fmt_count(cost(qt_cold, s['function']))} | "
-          f"{s['raw_step']} | {fmt(raw_us) if s['raw_function'] else '–'} | "
-          f"{fmt_count(cost(raw_cold, s['raw_function']) if s['raw_function'] else None)} |")
+        w(step_row(label, qt_us, cost(qt_cold, s["function"]), s["raw_step"],
+                   raw_us if s["raw_function"] else None,
+                   cost(raw_cold, s["raw_function"]) if s["raw_function"] else None))
     qt_total = cost(qt_cold, "zemvobench::ColdFirstReplay")
     raw_total = cost(raw_cold, "zemvobench::ColdFirstRawLookup")
     w(f"| **whole first lookup** | {fmt(med('qt_steps', 'first_us'))} | {fmt_count(qt_total)} "
@@ -386,17 +402,31 @@ def main():
     ]
     w("The parts of the service's first lookup, in instructions (inclusive):")
     w("")
-    w("| part | instructions |")
-    w("|---|---:|")
+    w(head("lr", "part", "instructions"))
     for label, function in parts:
         w(f"| {label} | {fmt_count(cost(cold_profiles['service'], function))} |")
     w("")
 
+    if program.get("ratio_not_found"):
+        # Aggregates count repetitions, not iterations; the name has the fixed iterations.
+        pairs = program["run_name"].split("iterations:", 1)[1].split("/", 1)[0]
+        w("## The program's answers")
+        w("")
+        w(f"`zemvo-localdb component KEY ID`, the program as built, on the indexed library of "
+          f"{int(program['run_name'].split('/')[1]):,} components: each answer a fresh process, "
+          "timed from its start to its exit, an id the library holds and one it does not "
+          f"taking turns, each first in turn ({pairs} pairs a repetition).")
+        w("")
+        w(head("lr", "answer", "whole process"))
+        w(row("found (exit status 0)", fmt(program["found_us"])))
+        w(row("not found (exit status 1)", fmt(program["not_found_us"])))
+        w(row("not found ÷ found", f"**{program['ratio_not_found']:.2f}**"))
+        w("")
+
     if checkpoints:
         w("## Memory over many lookups on one key")
         w("")
-        w("| lookups | resident memory |")
-        w("|---:|---:|")
+        w(head("rr", "lookups", "resident memory"))
         for count, kb in checkpoints:
             w(f"| {count:,} | {kb / 1024:.1f} MiB |")
         w(f"| the process's peak, the benchmark cases run before included | "
@@ -414,9 +444,9 @@ def main():
     data_path = os.path.join(out_folder, ".lookup-time.dat")
     with open(data_path, "w") as f:
         for n in sizes:
-            row = [times.get(f"{case}/{n}/{index}", float("nan"))
-                   for index in ("indexed", "plain") for case in cases]
-            f.write(f"{n} " + " ".join(f"{t:.3f}" for t in row) + "\n")
+            n_times = [times.get(f"{case}/{n}/{index}", float("nan"))
+                       for index in ("indexed", "plain") for case in cases]
+            f.write(f"{n} " + " ".join(f"{t:.3f}" for t in n_times) + "\n")
     plots = []
     for column, (index, case) in enumerate(((i, c) for i in ("indexed", "plain")
                                             for c in cases), start=2):
