@@ -9,7 +9,7 @@
 #include "ColdStart.h"
 #include "RawSteps.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
 
 #include <QFile>
 

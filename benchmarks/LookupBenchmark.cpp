@@ -15,9 +15,9 @@
 #include "LookupSteps.h"
 #include "RawSteps.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqDevService/CommandManager.h>

@@ -3,7 +3,7 @@
 #include "QtSteps.h"
 #include "RawSteps.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QFile>

@@ -30,10 +30,15 @@ endfunction()
 # A shared library of this project: export header, version, SOVERSION and defaults, installed
 # into the export set of its package.
 #   zemvo_add_library(<target> EXPORT_NAME <name> BASE_NAME <macro base> HEADER_DIR <folder>
-#                     EXPORT_SET <set> SOURCES ... HEADERS ...)
+#                     [INCLUDE_DIR <folder above HEADER_DIR>] EXPORT_SET <set>
+#                     SOURCES ... HEADERS ...)
+# INCLUDE_DIR is the folder above the library's own by default.
 function(zemvo_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR;EXPORT_SET" "SOURCES;HEADERS"
-        ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR;INCLUDE_DIR;EXPORT_SET"
+        "SOURCES;HEADERS" ${ARGN})
+    if(NOT ARG_INCLUDE_DIR)
+        set(ARG_INCLUDE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/..")
+    endif()
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
     zemvo_apply_target_defaults(${target})
     set(export_header "${ZEMVO_GENERATED_INCLUDE_DIR}/${ARG_HEADER_DIR}/${ARG_BASE_NAME}Export.h")
@@ -53,7 +58,7 @@ function(zemvo_add_library target)
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     endif()
     target_include_directories(${target} PUBLIC
-        "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/..>"
+        "$<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>"
         "$<BUILD_INTERFACE:${ZEMVO_GENERATED_INCLUDE_DIR}>"
         "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
     install(TARGETS ${target} EXPORT ${ARG_EXPORT_SET}

@@ -1,6 +1,6 @@
 #include "FuzzHost.h"
 
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>

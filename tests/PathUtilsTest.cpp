@@ -1,5 +1,5 @@
 #include <Qorv.Tools/PathUtils.h>
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QDir>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "InstalledCommandManager.h"
 
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <NorqDevService/CommandManager.h>
-#include <zemvo-localdb/RecordingCommand.h>
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "QtMessageGuard.h"
 #include "TestAppData.h"
 
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 #include "Environment.h"
 #include "LibraryCheck.h"
 #include "Outcome.h"
-#include "RecordingCommand.h"
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <NorqDevService/CommandManager.h>
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
