@@ -16,9 +16,9 @@
 #include "RawSteps.h"
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
-#include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <NorqDevService/CommandManager.h>
 

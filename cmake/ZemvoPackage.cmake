@@ -4,7 +4,8 @@ set(ZEMVO_PACKAGE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/QorvZemvoLocalDbSer
 
 install(EXPORT QorvZemvoLocalDbServiceTargets
     FILE QorvZemvoLocalDbServiceTargets.cmake
-    DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}")
+    DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
+    COMPONENT Development)
 
 configure_package_config_file(
     "${CMAKE_CURRENT_LIST_DIR}/QorvZemvoLocalDbServiceConfig.cmake.in"
@@ -19,4 +20,5 @@ write_basic_package_version_file(
 install(FILES
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfig.cmake"
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfigVersion.cmake"
-    DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}")
+    DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
+    COMPONENT Development)

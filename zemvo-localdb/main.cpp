@@ -10,9 +10,9 @@
 
 #include <NorqDevService/CommandManager.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
-#include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
