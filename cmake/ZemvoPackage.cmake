@@ -22,3 +22,35 @@ install(FILES
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfigVersion.cmake"
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
     COMPONENT Development)
+
+# For a host that builds without CMake (qmake: CONFIG += link_pkgconfig, PKGCONFIG += ...): a
+# pkg-config file with the same promise as the package, the service's library, its include
+# folder, Qt Core and Sql and Qorv.Core. Relative to its own place, so the prefix may move; the
+# host's own platform (ZEMVO_PLATFORM_STANDINS=OFF) where it lies.
+set(ZEMVO_PKGCONFIG_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(RELATIVE_PATH zemvo_pc_to_prefix "/prefix/${ZEMVO_PKGCONFIG_INSTALL_DIR}" "/prefix")
+string(REGEX REPLACE "/$" "" zemvo_pc_to_prefix "${zemvo_pc_to_prefix}")
+if(ZEMVO_PLATFORM_STANDINS)
+    set(zemvo_pc_platform_cflags "")
+    set(zemvo_pc_platform_libs "-lQorv.Core")
+else()
+    set(zemvo_pc_platform_cflags
+        "$<$<BOOL:$<TARGET_PROPERTY:Qorv::Core,INTERFACE_INCLUDE_DIRECTORIES>>: -I$<JOIN:$<TARGET_PROPERTY:Qorv::Core,INTERFACE_INCLUDE_DIRECTORIES>, -I>>")
+    set(zemvo_pc_platform_libs "$<TARGET_LINKER_FILE:Qorv::Core>")
+endif()
+file(GENERATE
+    OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/QorvZemvoLocalDbService.pc"
+    CONTENT "prefix=\${pcfiledir}/${zemvo_pc_to_prefix}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+
+Name: QorvZemvoLocalDbService
+Description: ${PROJECT_DESCRIPTION}
+Version: ${PROJECT_VERSION}
+Requires: Qt${ZEMVO_QT_MAJOR}Core Qt${ZEMVO_QT_MAJOR}Sql
+Libs: -L\${libdir} -lQorv.ZemvoLocalDbService ${zemvo_pc_platform_libs}
+Cflags: -I\${includedir}${zemvo_pc_platform_cflags}
+")
+install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/QorvZemvoLocalDbService.pc"
+    DESTINATION "${ZEMVO_PKGCONFIG_INSTALL_DIR}"
+    COMPONENT Development)

@@ -1,0 +1,33 @@
+# Builds examples/MinimalHost with qmake against the installed tree (its pkg-config files) and
+# runs it. The host's RPATH names the installed libraries, as a host's deployment would.
+#   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
+#         -DWORK_DIR=... -P QmakeHostTest.cmake
+
+function(run_step)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK_DIR}/build"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
+    endif()
+    set(step_output "${output}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/build" "${WORK_DIR}/appdata")
+set(ENV{PKG_CONFIG} "${PKG_CONFIG}")
+set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+unset(ENV{LD_LIBRARY_PATH})
+
+run_step("${QMAKE}" "${SOURCE_DIR}/examples/MinimalHost/MinimalHost.pro"
+    "QMAKE_RPATHDIR += ${PREFIX}/${LIBDIR}")
+run_step("${MAKE}" -j2)
+
+set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
+run_step("${WORK_DIR}/build/minimal-host" demo 7)
+foreach(expected "component: none" "syncable at version 1: 1" "time stamp: -1"
+        "update ran with 1 parameter(s), version 2" "handed over: 1 1")
+    string(FIND "${step_output}" "${expected}" position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "minimal-host (qmake) did not print '${expected}':\n${step_output}")
+    endif()
+endforeach()
