@@ -22,7 +22,9 @@ class NORQ_COMMAND_INTERFACE_API CommandParameterValue
 {
 public:
     CommandParameterValue();
-    CommandParameterValue(int value); // NOLINT(google-explicit-constructor): as the host has it
+    // Implicit, as the host declares it.
+    // cppcheck-suppress noExplicitConstructor
+    CommandParameterValue(int value); // NOLINT(google-explicit-constructor)
     int ToInt() const;
 
 private:
