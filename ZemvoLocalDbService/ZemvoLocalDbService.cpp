@@ -1,9 +1,9 @@
-#include "ZemvoLocalDbService.h"
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
-#include "ComponentRecord.h"
-#include "LocalLibraryLayout.h"
-#include "QtCompat.h"
-#include "SyncCommandIds.h"
+#include <ZemvoInternal/ComponentRecord.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/QtCompat.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>

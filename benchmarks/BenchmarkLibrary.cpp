@@ -1,6 +1,6 @@
 #include "BenchmarkLibrary.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "ColdStart.h"
 #include "QtSteps.h"
 
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>

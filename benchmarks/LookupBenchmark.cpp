@@ -18,11 +18,10 @@
 #include "RawSteps.h"
 #include "RegisterCase.h"
 
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
-#include <ZemvoLocalDbService/SyncCommandIds.h>
-#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
-
 #include <NorqDevService/CommandManager.h>
+#include <ZemvoInternal/SyncCommandIds.h>
+#include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "QtSteps.h"
 
-#include <ZemvoLocalDbService/ComponentRecord.h>
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
-#include <ZemvoLocalDbService/QtCompat.h>
+#include <ZemvoInternal/ComponentRecord.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/QtCompat.h>
 
 #include <QFileInfo>
 

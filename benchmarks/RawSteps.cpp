@@ -1,6 +1,6 @@
 #include "RawSteps.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
 
 #include <QFile>
 

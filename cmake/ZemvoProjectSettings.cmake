@@ -14,6 +14,13 @@ include(CMakePackageConfigHelpers)
 
 option(ZEMVO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
+# A project that adds this tree with add_subdirectory gets none of its install rules unless it
+# asks: its own install then holds only what it chose.
+string(COMPARE EQUAL "${CMAKE_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}" zemvo_top_level)
+option(ZEMVO_INSTALL "Add the install rules (components Runtime, Development, Program)"
+    ${zemvo_top_level})
+unset(zemvo_top_level)
+
 if(WIN32 AND NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
     # Programs find the project's DLLs beside them, as a Windows build usually has it.
     set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")

@@ -30,10 +30,15 @@ endfunction()
 # A shared library of this project: export header, version, SOVERSION and defaults, installed
 # into the export set of its package.
 #   zemvo_add_library(<target> EXPORT_NAME <name> BASE_NAME <macro base> HEADER_DIR <folder>
-#                     EXPORT_SET <set> SOURCES ... HEADERS ...)
+#                     [INCLUDE_DIR <folder above HEADER_DIR>] EXPORT_SET <set>
+#                     SOURCES ... HEADERS ...)
+# INCLUDE_DIR is the folder above the library's own by default.
 function(zemvo_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR;EXPORT_SET" "SOURCES;HEADERS"
-        ${ARGN})
+    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR;INCLUDE_DIR;EXPORT_SET"
+        "SOURCES;HEADERS" ${ARGN})
+    if(NOT ARG_INCLUDE_DIR)
+        set(ARG_INCLUDE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/..")
+    endif()
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
     zemvo_apply_target_defaults(${target})
     set(export_header "${ZEMVO_GENERATED_INCLUDE_DIR}/${ARG_HEADER_DIR}/${ARG_BASE_NAME}Export.h")
@@ -49,17 +54,26 @@ function(zemvo_add_library target)
         # in front on mingw either.
         set_target_properties(${target} PROPERTIES PREFIX "")
     elseif(NOT APPLE)
-        # Installed libraries find each other wherever the prefix is moved.
-        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        # Installed libraries find each other wherever the prefix is moved, and the libraries
+        # they were linked against outside the project (a host's platform in a prefix of its
+        # own, a Qt of its own) where they were found.
+        set_target_properties(${target} PROPERTIES
+            INSTALL_RPATH "$ORIGIN;${ZEMVO_PLATFORM_LIBRARY_DIRS}"
+            INSTALL_RPATH_USE_LINK_PATH TRUE)
     endif()
     target_include_directories(${target} PUBLIC
-        "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/..>"
+        "$<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>"
         "$<BUILD_INTERFACE:${ZEMVO_GENERATED_INCLUDE_DIR}>"
         "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+    if(NOT ZEMVO_INSTALL)
+        return()
+    endif()
+    # Runtime: what a host deploys (the shared library); Development: what it builds with.
     install(TARGETS ${target} EXPORT ${ARG_EXPORT_SET}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            NAMELINK_COMPONENT Development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
     install(FILES ${ARG_HEADERS} "${export_header}"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_HEADER_DIR}")
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_HEADER_DIR}" COMPONENT Development)
 endfunction()

@@ -8,11 +8,11 @@
 
 #include "FuzzHost.h"
 
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqDevService/CommandManager.h>
-#include <zemvo-localdb/RecordingCommand.h>
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "FuzzHost.h"
 
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 #include "QtMessageGuard.h"
 #include "TestAppData.h"
 
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqDevService/CommandManager.h>
-#include <zemvo-localdb/RecordingCommand.h>
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <QDirIterator>
 

@@ -1,5 +1,5 @@
 #include <NorqDevService/CommandManager.h>
-#include <zemvo-localdb/RecordingCommand.h>
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <gtest/gtest.h>
 

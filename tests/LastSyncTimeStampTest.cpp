@@ -77,7 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeStampCase { "BeyondInt64", "9223372036854775808", -1, kNotParsed },
                       TimeStampCase { "Hexadecimal", "0x2A", -1, kNotParsed },
                       TimeStampCase { "Decimals", "42.5", -1, kNotParsed },
-                      TimeStampCase { "NotUtf8", "\xff\xfe", -1, kNotParsed }),
+                      TimeStampCase { "NotUtf8", "\xff\xfe", -1, kNotParsed },
+                      // Blanks round the digits are allowed, so a lone LF at the end is too.
+                      TimeStampCase { "LfOnlyAtTheEnd", "42\n", 42, L"" },
+                      TimeStampCase { "PlusSign", "+42", 42, L"" },
+                      TimeStampCase { "LeadingZeros", "0042\r\n", 42, L"" },
+                      TimeStampCase { "Spaces", " 42 \r\n", 42, L"" },
+                      TimeStampCase { "Utf8Bom",
+                                      "\xef\xbb\xbf"
+                                      "42",
+                                      42, L"" },
+                      TimeStampCase { "ArabicIndicDigits", "\xd9\xa4\xd9\xa2", -1, kNotParsed }),
     zemvotest::CaseName());
 
 TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)

@@ -1,8 +1,11 @@
 # Builds examples/MinimalHost and runs it: against the installed package alone (PREFIX), or with
 # the service's tree added to the host's own build (SUBDIRECTORY). Then, for the package, runs
-# the installed program.
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DPREFIX=...|-DSUBDIRECTORY=ON] [-DCONFIG=...]
-#         [-DPREFIX_PATH=a|b] [-DPLATFORM_DIR=<QorvPlatform_DIR>] [-DTOOLCHAIN=...]
+# the installed program; for the subdirectory, installs the host and looks at what of ours it
+# holds: nothing, or with INSTALL_RUNTIME (ZEMVO_INSTALL=ON, ZEMVO_BUILD_PROGRAM=OFF and only
+# the Runtime component installed) the shared libraries alone.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DPREFIX=...|-DSUBDIRECTORY=ON [-DINSTALL_RUNTIME=ON]]
+#         [-DCONFIG=...] [-DPREFIX_PATH=a|b] [-DPLATFORM_DIR=<QorvPlatform_DIR>]
+#         [-DPLATFORM_SOURCE_DIR=<the host's platform's sources>] [-DTOOLCHAIN=...]
 #         [-DEMULATOR=...] [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P PackageConsumerTest.cmake
 # PREFIX_PATH takes the places Qt and the rest are found in, separated by "|".
 
@@ -41,6 +44,16 @@ string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
 set(initial_cache "set(CMAKE_BUILD_TYPE \"${CONFIG}\" CACHE STRING \"\")\n")
 if(SUBDIRECTORY)
     string(APPEND initial_cache "set(ZEMVO_SOURCE_DIR \"${SOURCE_DIR}\" CACHE PATH \"\")\n")
+    if(PLATFORM_SOURCE_DIR)
+        string(APPEND initial_cache
+            "set(HOST_PLATFORM_SOURCE_DIR \"${PLATFORM_SOURCE_DIR}\" CACHE PATH \"\")\n")
+    endif()
+    if(INSTALL_RUNTIME)
+        # Our install rules refer to the platform targets: the host's must then install too.
+        string(APPEND initial_cache "set(ZEMVO_INSTALL ON CACHE BOOL \"\")\n"
+            "set(QORV_PLATFORM_INSTALL ON CACHE BOOL \"\")\n"
+            "set(ZEMVO_BUILD_PROGRAM OFF CACHE BOOL \"\")\n")
+    endif()
 else()
     list(PREPEND prefix_path "${PREFIX}")
 endif()
@@ -59,19 +72,13 @@ run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
     -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}")
 run_step("${CMAKE_COMMAND}" --build "${host_build}" --parallel 2 ${config_args})
 
-# Our libraries are found beside the program or through its relative RPATH. A host's own
-# platform libraries (PLATFORM_DIR) are where the host deploys them: the library path stands
-# for that here.
-set(library_path "")
-if(PLATFORM_DIR)
-    get_filename_component(platform_libdir "${PLATFORM_DIR}/../.." ABSOLUTE)
-    get_filename_component(platform_bindir "${platform_libdir}/../bin" ABSOLUTE)
-    set(ENV{LD_LIBRARY_PATH} "${platform_libdir}")
-    set(library_path "${platform_bindir};")
-endif()
+# Our libraries and a host's own platform libraries in a prefix of their own are found through
+# the RPATH, not the loader's path.
+unset(ENV{LD_LIBRARY_PATH})
 if(EMULATOR)
-    # Under wine the programs look for DLLs along WINEPATH: the installed ones first.
-    set(ENV{WINEPATH} "${PREFIX}/bin;${library_path}$ENV{WINEPATH}")
+    # Under wine the programs look for DLLs along WINEPATH (which holds the platform's): the
+    # installed ones first.
+    set(ENV{WINEPATH} "${PREFIX}/bin;$ENV{WINEPATH}")
 endif()
 find_built_program(host "${host_build}" minimal-host)
 file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
@@ -87,11 +94,44 @@ foreach(expected "component: none" "syncable at version 1: 1"
 endforeach()
 
 if(SUBDIRECTORY)
+    set(host_prefix "${WORK_DIR}/host-install")
+    set(component_args "")
+    if(INSTALL_RUNTIME)
+        set(component_args --component Runtime)
+        if(EXISTS "${host_build}/zemvo/zemvo-localdb")
+            message(FATAL_ERROR "ZEMVO_BUILD_PROGRAM=OFF still built the program")
+        endif()
+    endif()
+    run_step("${CMAKE_COMMAND}" --install "${host_build}" --prefix "${host_prefix}"
+        ${config_args} ${component_args})
+    file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${host_prefix}"
+        "${host_prefix}/*")
+    set(unexpected "")
+    set(service_library "")
+    foreach(file IN LISTS installed)
+        if(INSTALL_RUNTIME AND file MATCHES "^(bin|lib[^/]*)/[^/]+(\\.dll|\\.so\\.[0-9.]+)$")
+            if(file MATCHES "Qorv\\.ZemvoLocalDbService")
+                set(service_library "${file}")
+            endif()
+        elseif(INSTALL_RUNTIME OR file MATCHES "ZemvoLocalDbService|zemvo-localdb")
+            list(APPEND unexpected "${file}")
+        endif()
+    endforeach()
+    if(unexpected)
+        list(JOIN unexpected "\n  " listed)
+        message(FATAL_ERROR "the host's install holds what it did not ask for:\n  ${listed}")
+    endif()
+    if(INSTALL_RUNTIME AND NOT service_library)
+        message(FATAL_ERROR "the Runtime component lacks the service library: ${installed}")
+    endif()
     return()
 endif()
-# The installed program finds ours without help.
-if(NOT PLATFORM_DIR)
-    unset(ENV{LD_LIBRARY_PATH})
+# The installed program finds ours and the platform without help, in one prefix or two.
+if(PLATFORM_DIR)
+    file(RELATIVE_PATH platform_in_prefix "${PREFIX}" "${PLATFORM_DIR}")
+    if(NOT platform_in_prefix MATCHES "^\\.\\./")
+        message(FATAL_ERROR "the platform's package ${PLATFORM_DIR} is inside ${PREFIX}")
+    endif()
 endif()
 find_built_program(program "${PREFIX}" zemvo-localdb)
 run_step(${program} --appdata "${WORK_DIR}/appdata" --json sync)

@@ -1,5 +1,5 @@
 #include <Qorv.Tools/PathUtils.h>
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QDir>
 #include <QString>
@@ -61,7 +61,8 @@ TEST(PathUtilsTest, SettingIsReadOnEveryCall)
 
 #ifdef Q_OS_WIN
 // Windows' own folder for the user's local application data, as %LOCALAPPDATA% names it (under
-// wine C:/users/<user>/AppData/Local), with forward slashes as Qt gives it.
+// wine C:/users/<user>/AppData/Local). Compared with either kind of separator: the stand-ins
+// give forward slashes as Qt does, a host's platform may keep the variable's backslashes.
 std::wstring LocalAppDataQorv()
 {
     return (QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))
@@ -69,13 +70,18 @@ std::wstring LocalAppDataQorv()
         .toStdWString();
 }
 
+std::wstring FolderWithForwardSlashes()
+{
+    return QDir::fromNativeSeparators(QString::fromStdWString(Folder())).toStdWString();
+}
+
 TEST(PathUtilsTest, WithoutTheSettingUsesTheLocalAppDataFolder)
 {
     ASSERT_FALSE(qEnvironmentVariable("LOCALAPPDATA").isEmpty());
     const EnvironmentOverride empty("QORV_LOCAL_APPDATA", QStringLiteral(""));
-    EXPECT_EQ(Folder(), LocalAppDataQorv());
+    EXPECT_EQ(FolderWithForwardSlashes(), LocalAppDataQorv());
     const EnvironmentOverride unset("QORV_LOCAL_APPDATA", QString());
-    EXPECT_EQ(Folder(), LocalAppDataQorv());
+    EXPECT_EQ(FolderWithForwardSlashes(), LocalAppDataQorv());
 }
 #else
 TEST(PathUtilsTest, WithoutTheSettingUsesTheXdgDataFolder)

@@ -1,11 +1,11 @@
 #include "InstalledCommandManager.h"
 
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <NorqDevService/CommandManager.h>
-#include <zemvo-localdb/RecordingCommand.h>
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,9 +158,11 @@ TEST(SyncCommandsThroughCommandManagerTest, CommandsRunWithTheirParameters)
     ASSERT_EQ(sync->Runs().size(), 1U);
     EXPECT_TRUE(sync->Runs()[0].empty());
     ASSERT_EQ(update->Runs().size(), 1U);
-    norq::CommandParameters expected;
-    expected[L"组件"] = 9;
-    EXPECT_EQ(update->Runs()[0], expected);
+    // Through what every host's parameter value has: ToInt, no comparison.
+    const norq::CommandParameters& received = update->Runs()[0];
+    ASSERT_EQ(received.size(), 1U);
+    ASSERT_EQ(received.count(L"组件"), 1U);
+    EXPECT_EQ(received.at(L"组件").ToInt(), 9);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "QtMessageGuard.h"
 #include "TestAppData.h"
 
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QCoreApplication>
 #include <QDir>

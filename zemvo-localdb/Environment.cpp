@@ -1,7 +1,7 @@
 #include "Environment.h"
 
 #include <Qorv.Tools/PathUtils.h>
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -2,7 +2,7 @@
 
 #include "Environment.h"
 
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QDir>

@@ -1,18 +1,20 @@
 // zemvo-localdb: answers, from a shell, what the local library of a key holds and what the
 // host would do with it. A small host of the service: it installs a command manager with the
-// two sync commands and calls the service only through its public header.
+// two sync commands and calls the service only through its public header. What it shows of the
+// library's files and the command ids comes from the service's internals (<ZemvoInternal/...>),
+// so that it names them as the service does.
 
 #include "CommandLine.h"
 #include "Environment.h"
 #include "LibraryCheck.h"
 #include "Outcome.h"
-#include "RecordingCommand.h"
 
 #include <NorqDevService/CommandManager.h>
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
-#include <ZemvoLocalDbService/ProcessEnvironment.h>
-#include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
+#include <ZemvoSupport/RecordingCommand.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <NorqCommandInterface/ICommand.h>
+#include <NorqCommandInterface/ICommandManager.h>
 
 #include <optional>
 #include <vector>

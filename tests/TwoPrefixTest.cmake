@@ -1,0 +1,55 @@
+# A host's platform in one prefix, the service in another: builds tests/host-platform and
+# installs it into one, builds the project against it (ZEMVO_PLATFORM_STANDINS=OFF, no tests)
+# and installs it into the other, then runs the installed program with nothing on the loader's
+# path: the program and the library find the platform through their RPATH.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DCONFIG=...] [-DPREFIX_PATH=a|b]
+#         [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P TwoPrefixTest.cmake
+
+function(run_step)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
+    endif()
+    set(step_output "${output}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(platform_prefix "${WORK_DIR}/platform")
+set(service_prefix "${WORK_DIR}/service")
+set(compiler_args "")
+if(CXX_COMPILER)
+    set(compiler_args "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+endif()
+
+run_step("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/host-platform" -B "${WORK_DIR}/platform-build"
+    "-DCMAKE_BUILD_TYPE=${CONFIG}" ${compiler_args})
+run_step("${CMAKE_COMMAND}" --build "${WORK_DIR}/platform-build" --parallel 2)
+run_step("${CMAKE_COMMAND}" --install "${WORK_DIR}/platform-build" --prefix "${platform_prefix}")
+
+string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
+list(APPEND prefix_path "${platform_prefix}")
+file(WRITE "${WORK_DIR}/initial-cache.cmake"
+    "set(CMAKE_PREFIX_PATH \"${prefix_path}\" CACHE STRING \"\")\n"
+    "set(CMAKE_BUILD_TYPE \"${CONFIG}\" CACHE STRING \"\")\n"
+    "set(ZEMVO_QT_MAJOR \"${QT_MAJOR}\" CACHE STRING \"\")\n"
+    "set(ZEMVO_PLATFORM_STANDINS OFF CACHE BOOL \"\")\n"
+    "set(ZEMVO_BUILD_TESTS OFF CACHE BOOL \"\")\n"
+    "set(ZEMVO_BUILD_BENCHMARKS OFF CACHE BOOL \"\")\n")
+run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake" ${compiler_args}
+    -S "${SOURCE_DIR}" -B "${WORK_DIR}/service-build")
+run_step("${CMAKE_COMMAND}" --build "${WORK_DIR}/service-build" --parallel 2)
+run_step("${CMAKE_COMMAND}" --install "${WORK_DIR}/service-build" --prefix "${service_prefix}")
+
+file(GLOB platform_files "${service_prefix}/lib*/*Qorv.Core*" "${service_prefix}/lib*/*Norq*")
+if(platform_files)
+    message(FATAL_ERROR "platform libraries in the service's prefix: ${platform_files}")
+endif()
+
+unset(ENV{LD_LIBRARY_PATH})
+file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
+run_step("${service_prefix}/bin/zemvo-localdb" --appdata "${WORK_DIR}/appdata" --json sync)
+string(FIND "${step_output}" "\"handedOver\":true" position)
+if(position EQUAL -1)
+    message(FATAL_ERROR "the installed zemvo-localdb did not hand over:\n${step_output}")
+endif()

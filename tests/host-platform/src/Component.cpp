@@ -1,0 +1,7 @@
+#include <Qorv.Core/IProjectComponent.h>
+
+namespace qorv {
+
+IComponent::~IComponent() = default;
+
+} // namespace qorv
