@@ -5,6 +5,7 @@
 #include "LoggingCategory.h"
 #include "QtCompat.h"
 #include "SyncCommandIds.h"
+#include "SyncabilityRule.h"
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
@@ -483,10 +484,7 @@ bool ZemvoLocalDbService::IsComponentSyncable(const std::wstring& libraryKey,
 {
     const std::shared_ptr<IProjectComponent> local
         = GetComponentOfMaxVersion(libraryKey, componentId);
-    if (mustExistLocally) {
-        return local != nullptr;
-    }
-    return !local || local->Version < version;
+    return SyncabilityRule::IsSyncable(local.get(), version, mustExistLocally);
 }
 
 std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,

@@ -7,11 +7,13 @@
 #include "LibraryCheck.h"
 #include "Outcome.h"
 #include "RecordingCommand.h"
+#include "ServiceListener.h"
 
 #include <NorqDevService/CommandManager.h>
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
+#include <ZemvoLocalDbService/SyncabilityRule.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QCoreApplication>
@@ -56,14 +58,57 @@ std::optional<Outcome> DriverMissing(const Environment& environment, QJsonObject
     return outcome;
 }
 
-// Why the key's lookups find nothing, when the library itself is the reason.
-std::optional<Problem> LibraryProblem(const Environment& environment, const QString& libraryKey)
+// The one lookup an answer rests on, with what the service said while it ran.
+struct Lookup
 {
-    const std::vector<Problem> problems = ProblemsOfLookups(environment, libraryKey.toStdWString());
-    if (problems.empty()) {
-        return std::nullopt;
+    std::shared_ptr<qorv::IProjectComponent> component;
+    QString reason; ///< the service's words when it found nothing, as a host's log shows them
+    QString why; ///< the same without the key and the id the program's own sentence names
+    QString fix; ///< the program's advice for that reason, when it has one
+};
+
+// The service begins each message with what it concerns: the component in the library, or the
+// library.
+QString WithoutSubject(const QString& message, const Request& request)
+{
+    const QString subjects[] = {
+        QStringLiteral("component '%1' in library '%2': ")
+            .arg(request.componentId, request.libraryKey),
+        QStringLiteral("library '%1': ").arg(request.libraryKey),
+    };
+    for (const QString& subject : subjects) {
+        if (message.startsWith(subject)) {
+            return message.mid(subject.size());
+        }
     }
-    return problems.front();
+    return message;
+}
+
+Lookup LookUp(const Environment& environment, const Request& request)
+{
+    const std::wstring key = request.libraryKey.toStdWString();
+    Lookup lookup;
+    QStringList said;
+    {
+        const ServiceListener listener;
+        lookup.component
+            = Service()->GetComponentOfMaxVersion(key, request.componentId.toStdWString());
+        said = listener.Messages();
+    }
+    if (lookup.component) {
+        return lookup;
+    }
+    if (said.isEmpty()) {
+        said << QStringLiteral("the service gave no reason");
+    }
+    QStringList why;
+    for (const QString& message : said) {
+        why << WithoutSubject(message, request);
+    }
+    lookup.reason = said.join(QStringLiteral("; "));
+    lookup.why = why.join(QStringLiteral("; "));
+    lookup.fix = LookupFix(environment, key, lookup.reason);
+    return lookup;
 }
 
 Outcome LookUpComponent(const Environment& environment, const Request& request)
@@ -71,26 +116,17 @@ Outcome LookUpComponent(const Environment& environment, const Request& request)
     if (auto missing = DriverMissing(environment, { { QStringLiteral("found"), false } })) {
         return *missing;
     }
-    const auto component = Service()->GetComponentOfMaxVersion(request.libraryKey.toStdWString(),
-                                                               request.componentId.toStdWString());
+    const Lookup lookup = LookUp(environment, request);
+    const auto& component = lookup.component;
     Outcome outcome;
     if (!component) {
         outcome.exitCode = 1;
-        QString reason;
-        QString fix;
-        if (const auto problem = LibraryProblem(environment, request.libraryKey)) {
-            reason = problem->what;
-            fix = problem->fix;
-        } else {
-            reason = QStringLiteral("the library holds no row with that id (database %1)")
-                         .arg(qorv::LocalLibraryLayout::ComposeLocalPath(
-                             environment.appDataFolder, request.libraryKey.toStdWString(),
-                             qorv::LocalLibraryLayout::DatabaseRelativePath()));
-        }
+        const QString& reason = lookup.reason;
+        const QString& fix = lookup.fix;
         outcome.json.insert(QStringLiteral("found"), false);
         outcome.json.insert(QStringLiteral("reason"), reason);
         outcome.error = QStringLiteral("component '%1' not found in library '%2': %3")
-                            .arg(request.componentId, request.libraryKey, reason);
+                            .arg(request.componentId, request.libraryKey, lookup.why);
         if (!fix.isEmpty()) {
             outcome.json.insert(QStringLiteral("fix"), fix);
             outcome.error += QStringLiteral("\nto fix: ") + fix;
@@ -133,12 +169,11 @@ Outcome JudgeSyncability(const Environment& environment, const Request& request)
     if (auto missing = DriverMissing(environment, QJsonObject())) {
         return *missing;
     }
-    const std::wstring key = request.libraryKey.toStdWString();
-    const std::wstring id = request.componentId.toStdWString();
+    // The service's rule on one lookup: the answer and its reason rest on the same row.
+    const Lookup lookup = LookUp(environment, request);
+    const auto& local = lookup.component;
     const bool syncable
-        = Service()->IsComponentSyncable(key, id, request.version, request.mustExistLocally);
-    // The same lookup the rule made, for the reason.
-    const auto local = Service()->GetComponentOfMaxVersion(key, id);
+        = qorv::SyncabilityRule::IsSyncable(local.get(), request.version, request.mustExistLocally);
     Outcome outcome;
     outcome.exitCode = syncable ? 0 : 1;
     const QString reason = SyncabilityReason(request, local.get());
@@ -149,9 +184,11 @@ Outcome JudgeSyncability(const Environment& environment, const Request& request)
     }
     outcome.text = YesNo(syncable) + QStringLiteral(": ") + reason + QLatin1Char('\n');
     if (!local) {
-        if (const auto problem = LibraryProblem(environment, request.libraryKey)) {
-            outcome.note = QStringLiteral("no local copy, because ") + problem->what;
-            outcome.json.insert(QStringLiteral("note"), outcome.note);
+        outcome.note = QStringLiteral("no local copy, because ") + lookup.why;
+        outcome.json.insert(QStringLiteral("note"), outcome.note);
+        if (!lookup.fix.isEmpty()) {
+            outcome.note += QStringLiteral("\nto fix: ") + lookup.fix;
+            outcome.json.insert(QStringLiteral("fix"), lookup.fix);
         }
     }
     return outcome;
@@ -294,6 +331,8 @@ QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& 
         { QStringLiteral("columns"), columns },
         { QStringLiteral("rows"), static_cast<qint64>(findings.rowCount) },
         { QStringLiteral("distinctIds"), static_cast<qint64>(findings.distinctIdCount) },
+        { QStringLiteral("lookupRuns"), findings.lookupRuns },
+        { QStringLiteral("numericIds"), static_cast<qint64>(findings.numericIdCount) },
         { QStringLiteral("queryPlan"), QJsonArray::fromStringList(findings.queryPlan) },
         { QStringLiteral("indexed"), findings.indexed },
         { QStringLiteral("usable"), findings.Usable() },
@@ -304,6 +343,9 @@ QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& 
     };
     if (!findings.databaseError.isEmpty()) {
         json.insert(QStringLiteral("databaseError"), findings.databaseError);
+    }
+    if (!findings.lookupError.isEmpty()) {
+        json.insert(QStringLiteral("lookupError"), findings.lookupError);
     }
     if (!findings.suggestedIndex.isEmpty()) {
         json.insert(QStringLiteral("suggestedIndex"), findings.suggestedIndex);
@@ -352,6 +394,16 @@ QString FindingsText(const Environment& environment, const LibraryFindings& find
         fields.append({ QStringLiteral("rows"), QString::number(findings.rowCount) });
         fields.append(
             { QStringLiteral("distinct ids"), QString::number(findings.distinctIdCount) });
+        fields.append({ QStringLiteral("lookup query"),
+                        findings.lookupRuns ? QStringLiteral("runs")
+                                            : QStringLiteral("fails: ") + findings.lookupError });
+        if (findings.numericIdCount > 0) {
+            fields.append({ QStringLiteral("numeric ids"),
+                            QStringLiteral("%1 (a lookup of %2 %3 it)")
+                                .arg(QString::number(findings.numericIdCount), findings.numericId,
+                                     findings.numericIdFound ? QStringLiteral("finds")
+                                                             : QStringLiteral("does not find")) });
+        }
         for (const QString& step : findings.queryPlan) {
             fields.append({ QStringLiteral("query plan"), step });
         }
