@@ -344,6 +344,34 @@ TEST(DiagnosticProgramTest, MissingLibraryIsNamedWithItsPath)
     EXPECT_TRUE(QDir(EmptyAppData()).isEmpty());
 }
 
+// The program hears the service whatever the host's logging rules say, and prints only its
+// own lines: the category's messages are its answers, never stray lines on standard error.
+TEST(DiagnosticProgramTest, AnswersFromTheServiceWhateverTheLoggingRules)
+{
+    const QJsonObject notFound {
+        { "found", false },
+        { "reason", QStringLiteral("component '404' in library 'demo': ") + kNotInSample }
+    };
+    for (const char* rules : { "qorv.zemvo.localdb.debug=false;qorv.zemvo.localdb.warning=false",
+                               "*=false", "qorv.zemvo.localdb.debug=true" }) {
+        QProcessEnvironment environment = ProgramEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(rules));
+        const auto run = [&environment](const QStringList& arguments) {
+            return RunProgram(QStringList { "--json", "--appdata", kSampleAppData } + arguments,
+                              environment);
+        };
+        const ProgramRun component = run({ "component", "demo", "404" });
+        EXPECT_EQ(component.Json(), notFound) << rules;
+        EXPECT_EQ(component.err, QByteArray()) << rules;
+        for (const QStringList& arguments :
+             { QStringList { "timestamp", "nolib" }, QStringList { "sync" },
+               QStringList { "check", "demo" } }) {
+            EXPECT_EQ(run(arguments).err, QByteArray())
+                << rules << " " << arguments.join(' ').toStdString();
+        }
+    }
+}
+
 TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
 {
     const ProgramRun json

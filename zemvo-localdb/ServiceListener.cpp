@@ -62,4 +62,11 @@ ServiceListener::~ServiceListener()
     s_pMessages = nullptr;
 }
 
+QStringList ServiceListener::Take()
+{
+    QStringList messages;
+    messages.swap(m_messages);
+    return messages;
+}
+
 } // namespace zemvolocaldb

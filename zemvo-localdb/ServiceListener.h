@@ -7,7 +7,8 @@ namespace zemvolocaldb {
 
 /// While it lives, the service's logging category qorv.zemvo.localdb is on at every level,
 /// whatever QT_LOGGING_RULES says, and its messages are kept here instead of being printed:
-/// the program answers with them. Other categories go on as before. One at a time.
+/// the program answers with them, and standard error holds only the program's own lines.
+/// Other categories go on as before. One at a time.
 class ServiceListener
 {
 public:
@@ -17,8 +18,8 @@ public:
     ServiceListener(const ServiceListener&) = delete;
     ServiceListener& operator=(const ServiceListener&) = delete;
 
-    /// What the service said so far, in order.
-    const QStringList& Messages() const { return m_messages; }
+    /// What the service said since the last Take, in order.
+    QStringList Take();
 
 private:
     QStringList m_messages;

@@ -10,7 +10,6 @@
 #include "ServiceListener.h"
 
 #include <NorqDevService/CommandManager.h>
-#include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/SyncCommandIds.h>
 #include <ZemvoLocalDbService/SyncabilityRule.h>
@@ -84,17 +83,13 @@ QString WithoutSubject(const QString& message, const Request& request)
     return message;
 }
 
-Lookup LookUp(const Environment& environment, const Request& request)
+Lookup LookUp(const Environment& environment, const Request& request, ServiceListener& listener)
 {
     const std::wstring key = request.libraryKey.toStdWString();
     Lookup lookup;
-    QStringList said;
-    {
-        const ServiceListener listener;
-        lookup.component
-            = Service()->GetComponentOfMaxVersion(key, request.componentId.toStdWString());
-        said = listener.Messages();
-    }
+    listener.Take();
+    lookup.component = Service()->GetComponentOfMaxVersion(key, request.componentId.toStdWString());
+    QStringList said = listener.Take();
     if (lookup.component) {
         return lookup;
     }
@@ -111,12 +106,13 @@ Lookup LookUp(const Environment& environment, const Request& request)
     return lookup;
 }
 
-Outcome LookUpComponent(const Environment& environment, const Request& request)
+Outcome LookUpComponent(const Environment& environment, const Request& request,
+                        ServiceListener& listener)
 {
     if (auto missing = DriverMissing(environment, { { QStringLiteral("found"), false } })) {
         return *missing;
     }
-    const Lookup lookup = LookUp(environment, request);
+    const Lookup lookup = LookUp(environment, request, listener);
     const auto& component = lookup.component;
     Outcome outcome;
     if (!component) {
@@ -164,13 +160,14 @@ QString SyncabilityReason(const Request& request, const qorv::IProjectComponent*
              QString::number(request.version));
 }
 
-Outcome JudgeSyncability(const Environment& environment, const Request& request)
+Outcome JudgeSyncability(const Environment& environment, const Request& request,
+                         ServiceListener& listener)
 {
     if (auto missing = DriverMissing(environment, QJsonObject())) {
         return *missing;
     }
     // The service's rule on one lookup: the answer and its reason rest on the same row.
-    const Lookup lookup = LookUp(environment, request);
+    const Lookup lookup = LookUp(environment, request, listener);
     const auto& local = lookup.component;
     const bool syncable
         = qorv::SyncabilityRule::IsSyncable(local.get(), request.version, request.mustExistLocally);
@@ -453,15 +450,17 @@ int Run(const Request& request)
     commands.RegisterCommand(qorv::SyncCommandIds::SyncComponents(), syncCommand);
     commands.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), updateCommand);
     norq::ICommandManager::Set(&commands);
+    // For the whole run: the service's messages are answers or nothing, never stray lines.
+    ServiceListener listener;
 
     Outcome outcome;
     std::wstring message;
     switch (request.action) {
     case Request::Action::Component:
-        outcome = LookUpComponent(environment, request);
+        outcome = LookUpComponent(environment, request, listener);
         break;
     case Request::Action::Syncable:
-        outcome = JudgeSyncability(environment, request);
+        outcome = JudgeSyncability(environment, request, listener);
         break;
     case Request::Action::TimeStamp:
         outcome = ReadTimeStamp(request);
