@@ -311,14 +311,18 @@ QSqlDatabase RegisteredConnection(const std::wstring& libraryKey, const QString&
         SayOtherThread(libraryKey, path);
         return QSqlDatabase();
     }
-    if (registered.driverName() != LocalLibraryLayout::DriverName()
-        || registered.databaseName() != path) {
+    if (registered.driverName() != LocalLibraryLayout::DriverName()) {
         SayNameTaken(libraryKey, path, registered);
         return QSqlDatabase();
     }
+    // Without its driver a connection keeps no database name.
     if (!registered.isValid()) {
         SayDriverNotAvailable(libraryKey, path);
         return registered;
+    }
+    if (registered.databaseName() != path) {
+        SayNameTaken(libraryKey, path, registered);
+        return QSqlDatabase();
     }
     return QSqlDatabase::database(connectionName, true);
 }
