@@ -663,10 +663,10 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     // A journal the lookup could not roll back; check tells it from a finished one by reading.
     findings.hotJournal = IsNonEmptyRegularFile(JournalPath(findings.databasePath));
     JudgeFiles(environment, findings);
-    for (const Problem& problem : findings.problems) {
-        if (problem.unusable) {
-            return problem.fix;
-        }
+    const auto problem = std::find_if(findings.problems.begin(), findings.problems.end(),
+                                      [](const Problem& found) { return found.unusable; });
+    if (problem != findings.problems.end()) {
+        return problem->fix;
     }
     return FixOfSqliteError(findings.databasePath, reason);
 }
