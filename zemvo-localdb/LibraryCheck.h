@@ -74,8 +74,8 @@ struct LibraryFindings
 
 /// Examines the key's library without touching the service's connection and without changing
 /// a file: a read-only connection of its own, or a copy in a temporary folder where reading in
-/// place would make SQLite write (a hot journal, a -wal file). Reads the time stamp through the
-/// service unless the file is not a regular file, which would block the read.
+/// place would make SQLite write (a hot journal, a -wal file). Runs the lookup's own query there;
+/// reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
 /// What to do about a lookup of the key that found nothing for the reason the service gave;
