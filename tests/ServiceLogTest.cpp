@@ -192,11 +192,12 @@ TEST(ServiceLogTest, LockHeldByAnotherProcess)
     library.AdoptDatabaseChanges();
     const QStringList messages = log.Messages(QtDebugMsg);
     ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("component '7' in ") + Library(library)))
-        << messages.first().toStdString();
-    EXPECT_TRUE(messages.first().contains(Quoted(library.DatabasePath())));
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("database is locked")))
-        << messages.first().toStdString();
+    // Preparing reads the schema, which waits for the lock as long as the busy timeout allows.
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("component '7' in ") + Library(library)
+                  + QStringLiteral("the query does not prepare on ")
+                  + Quoted(library.DatabasePath())
+                  + QStringLiteral(": database is locked Unable to execute statement"));
 }
 
 // ---------------------------------------------------------------------------------------------
