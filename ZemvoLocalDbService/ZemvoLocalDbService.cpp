@@ -2,28 +2,41 @@
 
 #include <ZemvoInternal/ComponentRecord.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/QtCompat.h>
 #include <ZemvoInternal/SyncCommandIds.h>
+#include <ZemvoInternal/SyncabilityRule.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1Char>
+#include <QLoggingCategory>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <utility>
 
 namespace qorv {
 
 namespace {
+
+// Debug messages are off unless the host's logging rules switch them on: a host that looks up
+// thousands of components it lacks would otherwise get a line for each.
+Q_LOGGING_CATEGORY(Log, LoggingCategory::Name(), QtWarningMsg)
 
 // Every text the service reports, in one place.
 namespace Messages {
@@ -68,7 +81,251 @@ std::wstring FromException(const std::exception& exception)
     return QString::fromUtf8(exception.what()).toStdWString();
 }
 
+// What the logging category says: the key, the component id and the paths between single
+// quotes, an error of the driver's verbatim.
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString Quoted(const std::wstring& text)
+{
+    return Quoted(QString::fromStdWString(text));
+}
+
+QString Library(const std::wstring& libraryKey)
+{
+    return QStringLiteral("library ") + Quoted(libraryKey) + QStringLiteral(": ");
+}
+
+QString Component(const std::wstring& libraryKey, const std::wstring& componentId)
+{
+    return QStringLiteral("component ") + Quoted(componentId) + QStringLiteral(" in ")
+        + Library(libraryKey);
+}
+
+QString NoDatabaseFile(const std::wstring& libraryKey, const QString& path)
+{
+    return Library(libraryKey) + QStringLiteral("no database file ") + Quoted(path);
+}
+
+QString DriverNotAvailable(const std::wstring& libraryKey, const QString& path)
+{
+    return Library(libraryKey)
+        + QStringLiteral("Qt's SQLite driver %1 is not available, ")
+              .arg(LocalLibraryLayout::DriverName())
+        + Quoted(path) + QStringLiteral(" is not read");
+}
+
+QString PluginFile()
+{
+#ifdef _WIN32
+    return QStringLiteral("sqldrivers/qsqlite.dll");
+#else
+    return QStringLiteral("sqldrivers/libqsqlite.so");
+#endif
+}
+
+// Said once per process: what a host has to ship.
+QString DriverNotAvailableWarning(const std::wstring& libraryKey, const QString& path)
+{
+    QStringList folders;
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    for (const QString& folder : libraryPaths) {
+        folders.append(Quoted(folder + QStringLiteral("/sqldrivers")));
+    }
+    return DriverNotAvailable(libraryKey, path)
+        + QStringLiteral(", nor is any library: Qt looked for the plugin in %1; ship %2 in one of "
+                         "the plugin folders, beside the executable on Windows (Debian: install "
+                         "libqt%3sql%3-sqlite)")
+              .arg(folders.isEmpty() ? QStringLiteral("no folder")
+                                     : folders.join(QStringLiteral(", ")),
+                   PluginFile(), QString::number(QT_VERSION_MAJOR));
+}
+
+QString OtherThread(const std::wstring& libraryKey, const QString& path)
+{
+    return Library(libraryKey)
+        + QStringLiteral("the key's connection belongs to the thread that first looked the key "
+                         "up, so lookups from this thread find nothing in ")
+        + Quoted(path);
+}
+
+// Said once per key and thread.
+QString OtherThreadWarning(const std::wstring& libraryKey, const QString& path)
+{
+    return OtherThread(libraryKey, path)
+        + QStringLiteral("; make every call for a key from one thread");
+}
+
+QString NameTaken(const std::wstring& libraryKey, const QString& path,
+                  const QSqlDatabase& connection)
+{
+    return Library(libraryKey) + QStringLiteral("the connection name ") + Quoted(libraryKey)
+        + QStringLiteral(" is taken by a connection to ") + Quoted(connection.databaseName())
+        + QStringLiteral(" (driver %1), which is left alone, so ").arg(connection.driverName())
+        + Quoted(path) + QStringLiteral(" is not read");
+}
+
+// Said once per key.
+QString NameTakenWarning(const std::wstring& libraryKey, const QString& path,
+                         const QSqlDatabase& connection)
+{
+    return NameTaken(libraryKey, path, connection)
+        + QStringLiteral("; give that connection a name that is no library key");
+}
+
+QString OpenFailed(const std::wstring& libraryKey, const QSqlDatabase& database)
+{
+    return Library(libraryKey) + QStringLiteral("cannot open ") + Quoted(database.databaseName())
+        + QStringLiteral(": ") + database.lastError().text();
+}
+
+QString QueryNotPrepared(const std::wstring& libraryKey, const std::wstring& componentId,
+                         const QSqlDatabase& database, const QSqlError& error)
+{
+    return Component(libraryKey, componentId) + QStringLiteral("the query does not prepare on ")
+        + Quoted(database.databaseName()) + QStringLiteral(": ") + error.text();
+}
+
+QString QueryFailed(const std::wstring& libraryKey, const std::wstring& componentId,
+                    const QSqlDatabase& database, const QSqlError& error)
+{
+    return Component(libraryKey, componentId) + QStringLiteral("the query failed on ")
+        + Quoted(database.databaseName()) + QStringLiteral(": ") + error.text();
+}
+
+QString NoRow(const std::wstring& libraryKey, const std::wstring& componentId,
+              const QSqlDatabase& database)
+{
+    return Component(libraryKey, componentId) + QStringLiteral("no row with that id in ")
+        + Quoted(database.databaseName());
+}
+
+QString ConnectionFailed(const std::wstring& libraryKey, const std::exception& exception)
+{
+    return Library(libraryKey) + QStringLiteral("no connection: ")
+        + QString::fromUtf8(exception.what());
+}
+
+QString LookupFailed(const std::wstring& libraryKey, const std::wstring& componentId,
+                     const std::exception& exception)
+{
+    return Component(libraryKey, componentId) + QStringLiteral("the lookup failed: ")
+        + QString::fromUtf8(exception.what());
+}
+
+// The reasons of the time stamp's failures that do not name the path get it added.
+QString TimeStampNotRead(const std::wstring& libraryKey, const QString& path,
+                         const std::wstring& reason)
+{
+    const QString text = QString::fromStdWString(reason);
+    return Library(libraryKey) + QStringLiteral("no time stamp: ") + text
+        + (text.contains(Quoted(path)) ? QString() : QStringLiteral(" in ") + Quoted(path));
+}
+
+QString HandedOver(const std::wstring& commandId, const QString& parameters, bool answer)
+{
+    return QStringLiteral("command ") + Quoted(commandId) + parameters
+        + QStringLiteral(" handed to the command manager, which answered ")
+        + (answer ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString NotHandedOver(const std::wstring& commandId, const std::wstring& reason)
+{
+    return QStringLiteral("command ") + Quoted(commandId) + QStringLiteral(" not handed over: ")
+        + QString::fromStdWString(reason);
+}
+
 } // namespace Messages
+
+// Registering a connection is a check and an add: two threads that both found no connection
+// would both add one, and Qt drops the first while its thread still uses it.
+std::mutex& RegistrationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The key's connection as newly added, or nullopt when another thread added it first.
+std::optional<QSqlDatabase> AddConnection(const QString& connectionName, const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(RegistrationMutex());
+    if (QSqlDatabase::contains(connectionName)) {
+        return std::nullopt;
+    }
+    QSqlDatabase database
+        = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
+    database.setDatabaseName(path);
+    return database;
+}
+
+void SayDriverNotAvailable(const std::wstring& libraryKey, const QString& path)
+{
+    static std::atomic<bool> s_warned { false };
+    if (!s_warned.exchange(true)) {
+        qCWarning(Log).noquote() << Messages::DriverNotAvailableWarning(libraryKey, path);
+    } else {
+        qCDebug(Log).noquote() << Messages::DriverNotAvailable(libraryKey, path);
+    }
+}
+
+void SayOtherThread(const std::wstring& libraryKey, const QString& path)
+{
+    // Per thread, so that a thread that ends takes its record along.
+    thread_local std::set<std::wstring> t_warnedKeys;
+    if (t_warnedKeys.insert(libraryKey).second) {
+        qCWarning(Log).noquote() << Messages::OtherThreadWarning(libraryKey, path);
+    } else {
+        qCDebug(Log).noquote() << Messages::OtherThread(libraryKey, path);
+    }
+}
+
+void SayNameTaken(const std::wstring& libraryKey, const QString& path,
+                  const QSqlDatabase& connection)
+{
+    static std::mutex s_mutex;
+    static std::set<std::wstring> s_warnedKeys;
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        first = s_warnedKeys.insert(libraryKey).second;
+    }
+    if (first) {
+        qCWarning(Log).noquote() << Messages::NameTakenWarning(libraryKey, path, connection);
+    } else {
+        qCDebug(Log).noquote() << Messages::NameTaken(libraryKey, path, connection);
+    }
+}
+
+// The registered connection of the key, opened, when it is this key's library; otherwise an
+// invalid one, and the reason said.
+QSqlDatabase RegisteredConnection(const std::wstring& libraryKey, const QString& connectionName,
+                                  const QString& path)
+{
+    // Looked at before anything opens it: the name may be the host's own connection.
+    const QSqlDatabase registered = QSqlDatabase::database(connectionName, false);
+    // Qt hands another thread's connection out as a handle without a name.
+    if (registered.connectionName().isEmpty()) {
+        SayOtherThread(libraryKey, path);
+        return QSqlDatabase();
+    }
+    if (registered.driverName() != LocalLibraryLayout::DriverName()) {
+        SayNameTaken(libraryKey, path, registered);
+        return QSqlDatabase();
+    }
+    // Without its driver a connection keeps no database name.
+    if (!registered.isValid()) {
+        SayDriverNotAvailable(libraryKey, path);
+        return registered;
+    }
+    if (registered.databaseName() != path) {
+        SayNameTaken(libraryKey, path, registered);
+        return QSqlDatabase();
+    }
+    return QSqlDatabase::database(connectionName, true);
+}
 
 // Closes an opened connection when the lookup leaves its scope, whichever way it leaves.
 class ConnectionCloser
@@ -86,20 +343,31 @@ private:
     QSqlDatabase& m_database;
 };
 
-// The row of the component with the highest version, or an empty record.
-QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& componentId)
+// The row of the component with the highest version, or an empty record and the reason said.
+QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& libraryKey,
+                         const std::wstring& componentId)
 {
     QSqlQuery query(database);
     if (!query.prepare(LocalLibraryLayout::NewestRowQuery())) {
+        qCDebug(Log).noquote() << Messages::QueryNotPrepared(libraryKey, componentId, database,
+                                                             query.lastError());
         return QSqlRecord();
     }
     query.addBindValue(QString::fromStdWString(componentId));
     if (!query.exec()) {
+        qCDebug(Log).noquote() << Messages::QueryFailed(libraryKey, componentId, database,
+                                                        query.lastError());
         return QSqlRecord();
     }
     QSqlQueryModel model;
     QtCompat::SetModelQuery(model, std::move(query));
     if (model.rowCount() <= 0) {
+        if (model.lastError().isValid()) {
+            qCDebug(Log).noquote()
+                << Messages::QueryFailed(libraryKey, componentId, database, model.lastError());
+        } else {
+            qCDebug(Log).noquote() << Messages::NoRow(libraryKey, componentId, database);
+        }
         return QSqlRecord();
     }
     return model.record(0);
@@ -168,17 +436,22 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
             m_appDataFolder, libraryKey, LocalLibraryLayout::DatabaseRelativePath());
         // Checked on every call: the driver would create a missing file on open.
         if (!QFile::exists(path)) {
+            qCDebug(Log).noquote() << Messages::NoDatabaseFile(libraryKey, path);
             return QSqlDatabase();
         }
         const QString connectionName = QString::fromStdWString(libraryKey);
-        if (QSqlDatabase::contains(connectionName)) {
-            return QSqlDatabase::database(connectionName, true);
+        if (!QSqlDatabase::contains(connectionName)) {
+            std::optional<QSqlDatabase> added = AddConnection(connectionName, path);
+            if (added) {
+                if (!added->isValid()) {
+                    SayDriverNotAvailable(libraryKey, path);
+                }
+                return *added;
+            }
         }
-        QSqlDatabase database
-            = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
-        database.setDatabaseName(path);
-        return database;
-    } catch (const std::exception&) {
+        return RegisteredConnection(libraryKey, connectionName, path);
+    } catch (const std::exception& exception) {
+        qCDebug(Log).noquote() << Messages::ConnectionFailed(libraryKey, exception);
         return QSqlDatabase();
     }
 }
@@ -189,16 +462,22 @@ ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
 {
     try {
         QSqlDatabase database = GetLocalDb(libraryKey);
-        if (!database.isValid() || !database.open()) {
+        // An invalid connection: GetLocalDb has said why.
+        if (!database.isValid()) {
+            return nullptr;
+        }
+        if (!database.open()) {
+            qCDebug(Log).noquote() << Messages::OpenFailed(libraryKey, database);
             return nullptr;
         }
         const ConnectionCloser closer(database);
-        const QSqlRecord record = ReadNewestRow(database, componentId);
+        const QSqlRecord record = ReadNewestRow(database, libraryKey, componentId);
         if (record.isEmpty()) {
             return nullptr;
         }
         return ComponentRecord::FromRecord(record);
-    } catch (const std::exception&) {
+    } catch (const std::exception& exception) {
+        qCDebug(Log).noquote() << Messages::LookupFailed(libraryKey, componentId, exception);
         return nullptr;
     }
 }
@@ -209,28 +488,30 @@ bool ZemvoLocalDbService::IsComponentSyncable(const std::wstring& libraryKey,
 {
     const std::shared_ptr<IProjectComponent> local
         = GetComponentOfMaxVersion(libraryKey, componentId);
-    if (mustExistLocally) {
-        return local != nullptr;
-    }
-    return !local || local->Version < version;
+    return SyncabilityRule::IsSyncable(local.get(), version, mustExistLocally);
 }
 
 std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
                                                        std::wstring& errorMessage) const
 {
     constexpr std::int64_t failed = -1;
+    QString path;
+    const auto fail = [&](std::wstring message) {
+        qCDebug(Log).noquote() << Messages::TimeStampNotRead(libraryKey, path, message);
+        return Fail(errorMessage, std::move(message), failed);
+    };
     try {
-        const QString path = GetLastSyncTimeStampPath(std::move(libraryKey));
+        path = GetLastSyncTimeStampPath(libraryKey);
         // One QFileInfo answers both questions below from a single stat of the path.
         const QFileInfo info(path);
         if (!info.exists()) {
-            return Fail(errorMessage, Messages::TimeStampFileMissing(path), failed);
+            return fail(Messages::TimeStampFileMissing(path));
         }
         // Opening a FIFO or a device would block the caller's thread, often the host's UI
         // thread, until some writer turns up: only a regular file is read.
         QFile file(path);
         if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-            return Fail(errorMessage, Messages::FileNotOpened(path), failed);
+            return fail(Messages::FileNotOpened(path));
         }
         const QByteArray content = file.readAll();
         file.close();
@@ -238,17 +519,17 @@ std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
         const QStringList lines = QString::fromUtf8(content).split(
             QStringLiteral("\r\n"), Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (lines.isEmpty()) {
-            return Fail(errorMessage, Messages::TimeStampNotFound(), failed);
+            return fail(Messages::TimeStampNotFound());
         }
         bool converted = false;
         const qlonglong timeStamp = lines.first().toLongLong(&converted, 10);
         if (!converted) {
-            return Fail(errorMessage, Messages::TimeStampNotParsed(), failed);
+            return fail(Messages::TimeStampNotParsed());
         }
         errorMessage.clear();
         return timeStamp;
     } catch (const std::exception& exception) {
-        return Fail(errorMessage, Messages::FromException(exception), failed);
+        return fail(Messages::FromException(exception));
     }
 }
 
@@ -258,12 +539,16 @@ bool ZemvoLocalDbService::SyncComponents(std::wstring& errorMessage) const
         const std::wstring commandId = SyncCommandIds::SyncComponents();
         norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
         if (!manager) {
+            qCDebug(Log).noquote() << Messages::NotHandedOver(commandId, errorMessage);
             return false;
         }
         errorMessage.clear();
-        manager->SendCommand(commandId);
+        const bool answer = manager->SendCommand(commandId);
+        qCDebug(Log).noquote() << Messages::HandedOver(commandId, QString(), answer);
         return true;
     } catch (const std::exception& exception) {
+        qCDebug(Log).noquote() << Messages::NotHandedOver(SyncCommandIds::SyncComponents(),
+                                                          Messages::FromException(exception));
         return Fail(errorMessage, Messages::FromException(exception), false);
     }
 }
@@ -276,14 +561,22 @@ bool ZemvoLocalDbService::SyncComponent(const std::wstring& /*libraryKey*/,
         const std::wstring commandId = SyncCommandIds::UpdateComponents();
         norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
         if (!manager) {
+            qCDebug(Log).noquote() << Messages::NotHandedOver(commandId, errorMessage);
             return false;
         }
         norq::CommandParameters parameters;
         parameters[componentId] = norq::CommandParameterValue(version);
         errorMessage.clear();
-        manager->SendCommand(commandId, parameters);
+        const bool answer = manager->SendCommand(commandId, parameters);
+        qCDebug(Log).noquote() << Messages::HandedOver(
+            commandId,
+            QStringLiteral(" with ") + Messages::Quoted(componentId) + QStringLiteral(" = ")
+                + QString::number(version),
+            answer);
         return true;
     } catch (const std::exception& exception) {
+        qCDebug(Log).noquote() << Messages::NotHandedOver(SyncCommandIds::UpdateComponents(),
+                                                          Messages::FromException(exception));
         return Fail(errorMessage, Messages::FromException(exception), false);
     }
 }

@@ -329,6 +329,8 @@ TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
     std::shared_ptr<qorv::IProjectComponent> fromOtherThread;
     const zemvotest::ExpectedQtWarning warning(
         QStringLiteral("requested database does not belong to the calling thread"));
+    const zemvotest::ExpectedQtWarning serviceWarning(
+        QStringLiteral("the key's connection belongs to the thread that first looked the key up"));
     std::thread other(
         [&] { fromOtherThread = Service()->GetComponentOfMaxVersion(library.Key(), L"7"); });
     other.join();

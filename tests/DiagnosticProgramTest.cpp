@@ -159,8 +159,17 @@ QStringList Sample(const QStringList& arguments)
     return kSample + arguments;
 }
 
-const QString kNotInSample = QStringLiteral("the library holds no row with that id (database ")
-    + kSampleAppData + QStringLiteral("/demo/ProductLibrary/ProductLibrary.db3)");
+// The service's reason, as its logging category gives it.
+const QString kNotInSample = QStringLiteral("no row with that id in '") + kSampleAppData
+    + QStringLiteral("/demo/ProductLibrary/ProductLibrary.db3'");
+
+// Without a local copy the note says why: the lookup's own reason.
+QJsonObject NoLocalCopy(bool syncable)
+{
+    QJsonObject json = Syncable(syncable, "no local copy");
+    json.insert(QStringLiteral("note"), QStringLiteral("no local copy, because ") + kNotInSample);
+    return json;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     DiagnosticProgramTest, ProgramJsonTest,
@@ -179,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  { "publicCompId", "PC-Z9" },
                                  { "categoryCode", QStringLiteral(u"五金") } } },
         JsonCase { "ComponentNotFound", Sample({ "component", "demo", "404" }), 1,
-                   QJsonObject { { "found", false }, { "reason", kNotInSample } } },
+                   QJsonObject {
+                       { "found", false },
+                       { "reason",
+                         QStringLiteral("component '404' in library 'demo': ") + kNotInSample } } },
         JsonCase { "OptionsAfterTheCommand",
                    { "component", "demo", "7", "--json", "--appdata", "@APPDATA@" },
                    0,
@@ -197,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase { "SyncableSame", Sample({ "syncable", "demo", "7", "3" }), 1,
                    Syncable(false, "local version 3 >= 3", 3) },
         JsonCase { "SyncableNotStored", Sample({ "syncable", "demo", "404", "1" }), 0,
-                   Syncable(true, "no local copy") },
+                   NoLocalCopy(true) },
         JsonCase { "SyncableNegative", Sample({ "syncable", "demo", "7", "-5" }), 1,
                    Syncable(false, "local version 3 >= -5", 3) },
         JsonCase { "SyncableNegativeAfterDashes", Sample({ "syncable", "demo", "7", "--", "-5" }),
@@ -205,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase { "MustExistStored", Sample({ "syncable", "demo", "8", "1", "--must-exist" }), 0,
                    Syncable(true, "local copy at version 1", 1) },
         JsonCase { "MustExistNotStored", Sample({ "syncable", "--must-exist", "demo", "404", "1" }),
-                   1, Syncable(false, "no local copy") },
+                   1, NoLocalCopy(false) },
         JsonCase { "TimeStamp", Sample({ "timestamp", "demo" }), 0,
                    QJsonObject { { "timestamp", 1671234567890LL } } },
         JsonCase { "Sync", Sample({ "sync" }), 0,
@@ -271,12 +283,14 @@ INSTANTIATE_TEST_SUITE_P(
                    { "syncable", "demo", "404", "1" },
                    0,
                    QStringLiteral("yes: no local copy\n"),
-                   QString() },
+                   QStringLiteral("zemvo-localdb: note: no local copy, because ") + kNotInSample
+                       + QLatin1Char('\n') },
         TextCase { "MustExistNo",
                    { "syncable", "demo", "404", "1", "--must-exist" },
                    1,
                    QStringLiteral("no: no local copy\n"),
-                   QString() },
+                   QStringLiteral("zemvo-localdb: note: no local copy, because ") + kNotInSample
+                       + QLatin1Char('\n') },
         TextCase {
             "TimeStamp", { "timestamp", "demo" }, 0, QStringLiteral("1671234567890\n"), QString() },
         TextCase { "Sync",
@@ -296,8 +310,7 @@ TEST(DiagnosticProgramTest, MissingLibraryIsNamedWithItsPath)
 {
     const QString database
         = EmptyAppData() + QStringLiteral("/nolib/ProductLibrary/ProductLibrary.db3");
-    const QString absent
-        = QStringLiteral("the library has no database: %1 does not exist").arg(database);
+    const QString absent = QStringLiteral("no database file '%1'").arg(database);
 
     const ProgramRun component
         = RunProgram({ "--appdata", EmptyAppData(), "component", "nolib", "7" });
@@ -312,9 +325,10 @@ TEST(DiagnosticProgramTest, MissingLibraryIsNamedWithItsPath)
         = RunProgram({ "--appdata", EmptyAppData(), "syncable", "nolib", "7", "1" });
     EXPECT_EQ(syncable.exitCode, 0);
     EXPECT_EQ(syncable.Out(), QStringLiteral("yes: no local copy\n"));
-    EXPECT_EQ(syncable.Err(),
-              QStringLiteral("zemvo-localdb: note: no local copy, because ") + absent
-                  + QLatin1Char('\n'));
+    EXPECT_TRUE(syncable.Err().startsWith(QStringLiteral("zemvo-localdb: note: no local copy, "
+                                                         "because ")
+                                          + absent + QStringLiteral("\nzemvo-localdb: to fix: ")))
+        << syncable.err.toStdString();
 
     const ProgramRun json
         = RunProgram({ "--json", "--appdata", EmptyAppData(), "syncable", "nolib", "7", "1" });
@@ -324,8 +338,38 @@ TEST(DiagnosticProgramTest, MissingLibraryIsNamedWithItsPath)
     const ProgramRun found
         = RunProgram({ "--json", "--appdata", EmptyAppData(), "component", "nolib", "7" });
     EXPECT_EQ(found.Json().value("found"), false);
-    EXPECT_EQ(found.Json().value("reason").toString(), absent);
+    EXPECT_EQ(found.Json().value("reason").toString(),
+              QStringLiteral("library 'nolib': ") + absent);
+    EXPECT_TRUE(found.Json().value("fix").toString().contains(EmptyAppData()));
     EXPECT_TRUE(QDir(EmptyAppData()).isEmpty());
+}
+
+// The program hears the service whatever the host's logging rules say, and prints only its
+// own lines: the category's messages are its answers, never stray lines on standard error.
+TEST(DiagnosticProgramTest, AnswersFromTheServiceWhateverTheLoggingRules)
+{
+    const QJsonObject notFound {
+        { "found", false },
+        { "reason", QStringLiteral("component '404' in library 'demo': ") + kNotInSample }
+    };
+    for (const char* rules : { "qorv.zemvo.localdb.debug=false;qorv.zemvo.localdb.warning=false",
+                               "*=false", "qorv.zemvo.localdb.debug=true" }) {
+        QProcessEnvironment environment = ProgramEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(rules));
+        const auto run = [&environment](const QStringList& arguments) {
+            return RunProgram(QStringList { "--json", "--appdata", kSampleAppData } + arguments,
+                              environment);
+        };
+        const ProgramRun component = run({ "component", "demo", "404" });
+        EXPECT_EQ(component.Json(), notFound) << rules;
+        EXPECT_EQ(component.err, QByteArray()) << rules;
+        for (const QStringList& arguments :
+             { QStringList { "timestamp", "nolib" }, QStringList { "sync" },
+               QStringList { "check", "demo" } }) {
+            EXPECT_EQ(run(arguments).err, QByteArray())
+                << rules << " " << arguments.join(' ').toStdString();
+        }
+    }
 }
 
 TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
@@ -536,6 +580,9 @@ enum class State {
     Damaged,
     Unindexed,
     NoTable,
+    NoVersionColumn,
+    NoIdColumn,
+    NumericIds,
     FifoDatabase,
     FifoTimeStamp,
     LockedByAWriter,
@@ -595,6 +642,23 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
     case State::NoTable:
         library.ExecuteSql("CREATE TABLE Other (x);");
         break;
+    case State::NoVersionColumn:
+        library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Name TEXT, PublicCompId TEXT, "
+                           "CategoryCode TEXT);"
+                           "INSERT INTO ComponentId VALUES ('7', 'n', 'p', 'c');");
+        break;
+    case State::NoIdColumn:
+        library.ExecuteSql("CREATE TABLE ComponentId (Key TEXT, Version INTEGER, Name TEXT, "
+                           "PublicCompId TEXT, CategoryCode TEXT);"
+                           "INSERT INTO ComponentId VALUES ('7', 1, 'n', 'p', 'c');");
+        break;
+    case State::NumericIds:
+        // No type, so no affinity: SQLite keeps 7 an integer, unequal to the text '7'.
+        library.ExecuteSql("CREATE TABLE ComponentId (Id, Version INTEGER, Name TEXT, "
+                           "PublicCompId TEXT, CategoryCode TEXT);"
+                           "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
+                           "INSERT INTO ComponentId VALUES (7, 1, 'n', 'p', 'c');");
+        break;
     case State::FifoDatabase:
         library.MakeLibraryFolder();
         fifo = std::make_unique<Fifo>(library.DatabasePath());
@@ -625,6 +689,7 @@ struct CheckCase
     const char* verdictStart;
     const char* problemOrNote; ///< part of a problem's or a note's text
     int componentVersion; ///< what the lookup of "7" finds afterwards; -1: nothing
+    const char* lookupReason = ""; ///< part of the service's reason when it finds nothing
     const wchar_t* keyStem = L"key";
 };
 
@@ -680,11 +745,28 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
 
     // The service's lookup, which may roll a journal back or checkpoint a WAL.
     const ProgramRun lookup = RunProgram(InAppData({ "--json", "component", Key(library), "7" }));
+    // syncable's answer and reason rest on one lookup, and agree with component's.
+    const ProgramRun syncable
+        = RunProgram(InAppData({ "--json", "syncable", Key(library), "7", "1" }));
     if (c.componentVersion < 0) {
+        const QString reason = lookup.Json().value("reason").toString();
         EXPECT_EQ(lookup.Json().value("found"), false) << lookup.out.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.lookupReason))) << reason.toStdString();
+        // Where the program knows what to do, it is what check advises.
+        if (lookup.Json().contains("fix")) {
+            EXPECT_EQ(lookup.Json().value("fix"),
+                      check.value("problems").toArray().first().toObject().value("fix"));
+        }
+        EXPECT_EQ(syncable.Json().value("syncable"), true);
+        EXPECT_EQ(syncable.Json().value("reason").toString(), QStringLiteral("no local copy"));
+        EXPECT_TRUE(
+            syncable.Json().value("note").toString().contains(QString::fromUtf8(c.lookupReason)))
+            << syncable.out.toStdString();
     } else {
         EXPECT_EQ(lookup.Json().value("version").toInt(), c.componentVersion)
             << lookup.out.toStdString();
+        EXPECT_EQ(syncable.Json().value("localVersion").toInt(-1), c.componentVersion)
+            << syncable.out.toStdString();
     }
     if (c.state == State::HotJournal || c.state == State::WalLeftByKilledWriter) {
         library.AdoptDatabaseChanges();
@@ -713,22 +795,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "SQLite creates ProductLibrary.db3-wal and ProductLibrary.db3-shm", 0 },
         // The immutable connection names the file by a URI: these must not be read as its parts.
         CheckCase { "WalAtRestKeyWithUriCharacters", State::WalAtRest, 0, true, 1, "healthy",
-                    "SQLite creates ProductLibrary.db3-wal", 0, kUriCharactersKey },
+                    "SQLite creates ProductLibrary.db3-wal", 0, "", kUriCharactersKey },
         CheckCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, true, 3, "healthy",
                     "ProductLibrary.db3-wal holds commits not yet in the database file", 2 },
         CheckCase { "Damaged", State::Damaged, 1, false, -1, "not usable: the database is damaged",
-                    "PRAGMA quick_check", -1 },
+                    "PRAGMA quick_check", -1, "malformed" },
         CheckCase { "Unindexed", State::Unindexed, 1, true, 1, "usable, with 1 problem(s)",
                     "no index serves the lookup", 0 },
         CheckCase { "NoTable", State::NoTable, 1, false, -1,
-                    "not usable: the database has no table ComponentId", "", -1 },
+                    "not usable: the database has no table ComponentId", "", -1,
+                    "no such table: ComponentId" },
+        // The query names Id and Version: without either every lookup fails on it.
+        CheckCase { "NoVersionColumn", State::NoVersionColumn, 1, false, 1,
+                    "not usable: every lookup fails on its query", "no such column: Version", -1,
+                    "no such column: Version" },
+        CheckCase { "NoIdColumn", State::NoIdColumn, 1, false, 1,
+                    "not usable: every lookup fails on its query", "no such column: Id", -1,
+                    "no such column: Id" },
+        CheckCase { "NumericIds", State::NumericIds, 1, false, 1,
+                    "not usable: 1 of 1 rows store their Id as a number (7, say)",
+                    "lookups, which ask for the id as text, do not find them", -1,
+                    "no row with that id" },
         CheckCase { "FifoDatabase", State::FifoDatabase, 1, false, -1,
-                    "not usable: ", "is not a regular file", -1 },
+                    "not usable: ", "is not a regular file", -1, "" },
+        // The service's own message: it reads only a regular file.
         CheckCase { "FifoTimeStamp", State::FifoTimeStamp, 1, true, 1, "usable, with 1 problem(s)",
-                    "time.txt is not a regular file", 0 },
+                    "the time stamp does not read: fail to open file '", 0 },
         // Each read waits out the driver's busy timeout of 5 s.
         CheckCase { "LockedByAWriter", State::LockedByAWriter, 1, false, -1,
-                    "not usable: another process holds a lock on the database", "", -1 }),
+                    "not usable: another process holds a lock on the database", "", -1,
+                    "database is locked" }),
     zemvotest::CaseName());
 
 TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
@@ -974,7 +1070,8 @@ struct ReadOnlyCase
     const char* name;
     State state;
     int checkExitCode;
-    const char* problem; ///< the first problem, which the lookup's reason repeats; "" for none
+    const char* problem; ///< the first problem, whose fix the lookup repeats; "" for none
+    const char* lookupReason; ///< part of the service's reason for the lookup's empty answer
 };
 
 class ProgramReadOnlyTest : public ::testing::TestWithParam<ReadOnlyCase>
@@ -1013,7 +1110,9 @@ TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
             EXPECT_TRUE(first.contains(QString::fromUtf8(c.problem))) << first.toStdString();
             EXPECT_EQ(lookup.second, 1);
             EXPECT_EQ(lookup.first.value("found"), false);
-            EXPECT_EQ(lookup.first.value("reason").toString(), first);
+            const QString reason = lookup.first.value("reason").toString();
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(c.lookupReason))) << reason.toStdString();
+            EXPECT_EQ(lookup.first.value("fix"), problems.first().toObject().value("fix"));
         }
     }
     EXPECT_EQ(FolderState(library.LibraryFolder()), before);
@@ -1026,15 +1125,17 @@ TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
 
 INSTANTIATE_TEST_SUITE_P(
     DiagnosticProgramTest, ProgramReadOnlyTest,
-    ::testing::Values(ReadOnlyCase { "RollbackJournal", State::Healthy, 0, "" },
-                      ReadOnlyCase {
-                          "WalAtRest", State::WalAtRest, 1,
-                          "a WAL library in a folder that is not writable: SQLite cannot create "
-                          "ProductLibrary.db3-shm there, so every lookup finds nothing" },
-                      ReadOnlyCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, "" },
-                      ReadOnlyCase { "HotJournal", State::HotJournal, 1,
-                                     "a writer stopped in the middle of a transaction and left "
-                                     "ProductLibrary.db3-journal; SQLite cannot roll it back" }),
+    ::testing::Values(
+        ReadOnlyCase { "RollbackJournal", State::Healthy, 0, "", "" },
+        ReadOnlyCase { "WalAtRest", State::WalAtRest, 1,
+                       "a WAL library in a folder that is not writable: SQLite cannot create "
+                       "ProductLibrary.db3-shm there, so every lookup finds nothing",
+                       "unable to open database file" },
+        ReadOnlyCase { "WalLeftByKilledWriter", State::WalLeftByKilledWriter, 0, "", "" },
+        ReadOnlyCase { "HotJournal", State::HotJournal, 1,
+                       "a writer stopped in the middle of a transaction and left "
+                       "ProductLibrary.db3-journal; SQLite cannot roll it back",
+                       "attempt to write a readonly database" }),
     zemvotest::CaseName());
 
 } // namespace

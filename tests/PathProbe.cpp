@@ -1,10 +1,14 @@
 // Answers one question of the service in a process of its own, so that a test can give the
 // service an application-data folder other than its own process's.
 //   zemvo_path_probe timestamp KEY      prints "<time stamp>\t<message>"
-//   zemvo_path_probe component KEY ID   prints "<version>\t<name>", or "none"
+//   zemvo_path_probe component KEY ID [KEY ID...]
+//                                       prints "<version>\t<name>", or "none", for each pair,
+//                                       one line each
 //   zemvo_path_probe syncable KEY ID VERSION
 //                                       prints "true" or "false" (the rule without a local copy
 //                                       required)
+// Before the command, "--plugin-folder DIR" makes DIR the one folder Qt looks for plugins in, as
+// on an install that lacks Qt's SQLite driver when DIR has no sqldrivers/.
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
@@ -16,7 +20,11 @@
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 2 && arguments.at(1) == QStringLiteral("--plugin-folder")) {
+        QCoreApplication::setLibraryPaths(QStringList { arguments.at(2) });
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    }
     QString out;
     auto* const service = qorv::ZemvoLocalDbService::Get();
 
@@ -28,12 +36,17 @@ int main(int argc, char** argv)
         std::fputs(out.toUtf8().constData(), stdout);
         return 0;
     }
-    if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("component")) {
-        const auto component = service->GetComponentOfMaxVersion(arguments.at(2).toStdWString(),
-                                                                 arguments.at(3).toStdWString());
-        out = component ? QString::number(component->Version) + QLatin1Char('\t')
-                + QString::fromStdWString(component->Name)
-                        : QStringLiteral("none");
+    if (arguments.size() >= 4 && arguments.size() % 2 == 0
+        && arguments.at(1) == QStringLiteral("component")) {
+        QStringList lines;
+        for (int pair = 2; pair < arguments.size(); pair += 2) {
+            const auto component = service->GetComponentOfMaxVersion(
+                arguments.at(pair).toStdWString(), arguments.at(pair + 1).toStdWString());
+            lines.append(component ? QString::number(component->Version) + QLatin1Char('\t')
+                                 + QString::fromStdWString(component->Name)
+                                   : QStringLiteral("none"));
+        }
+        out = lines.join(QLatin1Char('\n'));
         std::fputs(out.toUtf8().constData(), stdout);
         return 0;
     }
@@ -45,7 +58,8 @@ int main(int argc, char** argv)
         return 0;
     }
     std::fputs(
-        "usage: zemvo_path_probe timestamp KEY | component KEY ID | syncable KEY ID VERSION\n",
+        "usage: zemvo_path_probe [--plugin-folder DIR] timestamp KEY | component KEY ID [KEY "
+        "ID...] | syncable KEY ID VERSION\n",
         stderr);
     return 2;
 }

@@ -1,11 +1,15 @@
 #include "QtMessageGuard.h"
 
+#include <ZemvoInternal/LoggingCategory.h>
+
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -17,6 +21,12 @@ namespace {
 // Warnings may come from other threads than the test's own.
 std::mutex s_expectationsMutex;
 std::vector<ExpectedQtWarning*> s_expectations;
+ServiceLog* s_pServiceLog = nullptr;
+
+bool IsServiceMessage(const QMessageLogContext& context)
+{
+    return context.category && std::strcmp(context.category, qorv::LoggingCategory::Name()) == 0;
+}
 
 bool IsExpected(const QString& message)
 {
@@ -26,8 +36,14 @@ bool IsExpected(const QString& message)
         [&message](ExpectedQtWarning* expectation) { return expectation->Covers(message); });
 }
 
-void HandleQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    if (IsServiceMessage(context)) {
+        const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+        if (s_pServiceLog) {
+            s_pServiceLog->Add(type, message);
+        }
+    }
     if (type == QtDebugMsg || type == QtInfoMsg) {
         return;
     }
@@ -35,7 +51,9 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, cons
         return;
     }
     if (type != QtFatalMsg && ::testing::UnitTest::GetInstance()->current_test_info()) {
-        ADD_FAILURE() << "unexpected Qt message: " << message.toStdString();
+        ADD_FAILURE() << "unexpected Qt message"
+                      << (context.category ? std::string(" (") + context.category + ")" : "")
+                      << ": " << message.toStdString();
         return;
     }
     std::fprintf(stderr, "Qt: %s\n", message.toLocal8Bit().constData());
@@ -74,6 +92,56 @@ bool ExpectedQtWarning::Covers(const QString& message)
     }
     ++m_count;
     return true;
+}
+
+ServiceLog::ServiceLog()
+{
+    {
+        const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+        s_pServiceLog = this;
+    }
+    QLoggingCategory::setFilterRules(QString::fromLatin1(qorv::LoggingCategory::Name())
+                                     + QStringLiteral(".debug=true"));
+}
+
+ServiceLog::~ServiceLog()
+{
+    QLoggingCategory::setFilterRules(QString());
+    const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+    s_pServiceLog = nullptr;
+}
+
+QStringList ServiceLog::Messages() const
+{
+    const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+    QStringList messages;
+    for (const auto& [type, message] : m_messages) {
+        messages.append(message);
+    }
+    return messages;
+}
+
+QStringList ServiceLog::Messages(QtMsgType type) const
+{
+    const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+    QStringList messages;
+    for (const auto& [messageType, message] : m_messages) {
+        if (messageType == type) {
+            messages.append(message);
+        }
+    }
+    return messages;
+}
+
+void ServiceLog::Clear()
+{
+    const std::lock_guard<std::mutex> lock(s_expectationsMutex);
+    m_messages.clear();
+}
+
+void ServiceLog::Add(QtMsgType type, const QString& message)
+{
+    m_messages.emplace_back(type, message);
 }
 
 } // namespace zemvotest

@@ -37,19 +37,30 @@ void SetPermissions(const QString& folder, QFileDevice::Permissions files,
 
 } // namespace
 
-ReadOnlyFolder::ReadOnlyFolder(QString folder)
-    : m_folder(std::move(folder))
+ReadOnlyFolder::ReadOnlyFolder(QString path, Scope scope)
+    : m_path(std::move(path))
+    , m_scope(scope)
 {
-    if (!IsRoot()) {
-        SetPermissions(m_folder, kReadOnly, kFolderReadOnly);
+    if (IsRoot()) {
+        return;
+    }
+    if (m_scope == Scope::File) {
+        QFile::setPermissions(m_path, kReadOnly);
+    } else {
+        SetPermissions(m_path, kReadOnly, kFolderReadOnly);
     }
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {
-    if (!IsRoot()) {
-        const QFileDevice::Permissions writable = QFileDevice::WriteOwner;
-        SetPermissions(m_folder, kReadOnly | writable, kFolderReadOnly | writable);
+    if (IsRoot()) {
+        return;
+    }
+    const QFileDevice::Permissions writable = QFileDevice::WriteOwner;
+    if (m_scope == Scope::File) {
+        QFile::setPermissions(m_path, kReadOnly | writable);
+    } else {
+        SetPermissions(m_path, kReadOnly | writable, kFolderReadOnly | writable);
     }
 }
 
@@ -83,7 +94,7 @@ QString ReadOnlyFolder::WhyUnavailable()
 
 QString ReadOnlyFolder::Run(const QString& program, const QStringList& arguments) const
 {
-    const QStringList command = WrappedCommand(m_folder, program, arguments);
+    const QStringList command = WrappedCommand(m_path, program, arguments);
     QProcess process;
     process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(kProgramTimeoutMs) || process.exitStatus() != QProcess::NormalExit

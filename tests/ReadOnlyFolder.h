@@ -14,7 +14,11 @@ namespace zemvotest {
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(QString folder);
+    /// Folder: the folder and the files in it. File: only that one file, its folder stays
+    /// writable.
+    enum class Scope { Folder, File };
+
+    explicit ReadOnlyFolder(QString path, Scope scope = Scope::Folder);
     ~ReadOnlyFolder();
 
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
@@ -33,7 +37,8 @@ private:
     static QStringList WrappedCommand(const QString& folder, const QString& program,
                                       const QStringList& arguments);
 
-    QString m_folder;
+    QString m_path;
+    Scope m_scope;
 };
 
 } // namespace zemvotest

@@ -88,4 +88,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase { "HotJournal", false, true, "none", "true" }),
     zemvotest::CaseName());
 
+// A WAL library whose database file the user may not write, in a folder the user may write:
+// SQLite reads it, creating the -wal and -shm files beside it, and a connection that may not
+// write the database leaves both behind when it closes. The next lookup that may write removes
+// them again.
+TEST(ReadOnlyLibraryTest, WalLibraryWithAReadOnlyFileKeepsTheFilesSQLiteMakes)
+{
+    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    if (!unavailable.isEmpty()) {
+        GTEST_SKIP() << unavailable.toStdString();
+    }
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    zemvotest::CreateWriterLibrary(library, true);
+    const QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
+    const QString key = QString::fromStdWString(library.Key());
+    {
+        const zemvotest::ReadOnlyFolder readOnly(library.DatabasePath(),
+                                                 zemvotest::ReadOnlyFolder::Scope::File);
+        EXPECT_EQ(readOnly.Run(QStringLiteral(ZEMVO_PATH_PROBE),
+                               { QStringLiteral("component"), key, QStringLiteral("7") }),
+                  QStringLiteral("0\tname-0"));
+    }
+    EXPECT_EQ(FolderEntries(library.LibraryFolder()),
+              (QStringList { QStringLiteral("ProductLibrary.db3"),
+                             QStringLiteral("ProductLibrary.db3-shm"),
+                             QStringLiteral("ProductLibrary.db3-wal") }));
+    EXPECT_TRUE(LocalLibraryFixture::ReadBytes(library.DatabasePath()) == bytes);
+
+    ASSERT_NE(qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.Key(), L"7"),
+              nullptr);
+    EXPECT_EQ(FolderEntries(library.LibraryFolder()),
+              QStringList { QStringLiteral("ProductLibrary.db3") });
+}
+
 } // namespace

@@ -132,6 +132,61 @@ QStringList ExplainLookup(const QSqlDatabase& database)
     return plan;
 }
 
+struct LookupRun
+{
+    bool ran = false;
+    bool found = false;
+    QString error;
+};
+
+// The service's lookup itself, with the id bound as the service binds it: as text.
+LookupRun RunLookup(const QSqlDatabase& database, const QString& componentId)
+{
+    LookupRun run;
+    QSqlQuery query(database);
+    if (!query.prepare(layout::NewestRowQuery())) {
+        run.error = query.lastError().text();
+        return run;
+    }
+    query.addBindValue(componentId);
+    if (!query.exec()) {
+        run.error = query.lastError().text();
+        return run;
+    }
+    run.found = query.next();
+    run.error = query.lastError().isValid() ? query.lastError().text() : QString();
+    run.ran = run.error.isEmpty();
+    return run;
+}
+
+QString FirstValue(const QSqlDatabase& database, const QString& sql)
+{
+    QSqlQuery query(database);
+    return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
+}
+
+// Ids stored as numbers: a column without type affinity keeps 7 as an integer, and the text
+// '7' a lookup binds is not equal to it; a column declared INTEGER converts the text first.
+void ExamineIds(const QSqlDatabase& database, LibraryFindings& findings)
+{
+    const QString numeric
+        = QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(layout::IdColumn());
+    QSqlQuery count(database);
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                        .arg(layout::ComponentTable(), numeric))
+        || !count.next()) {
+        return;
+    }
+    findings.numericIdCount = count.value(0).toLongLong();
+    if (findings.numericIdCount > 0) {
+        findings.numericId
+            = FirstValue(database,
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                             .arg(layout::IdColumn(), layout::ComponentTable(), numeric));
+        findings.numericIdFound = RunLookup(database, findings.numericId).found;
+    }
+}
+
 // Served by an index: the rows of the id are searched, not scanned, and come out in order of
 // version without a sort of their own.
 bool IsServedByIndex(const QStringList& plan)
@@ -180,6 +235,18 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
     if (findings.rowCount < 0 && findings.integrity == QLatin1String("ok")) {
         findings.integrity = countError;
     }
+    // Whatever the columns show, the query itself decides whether lookups work.
+    const LookupRun lookup
+        = RunLookup(database,
+                    FirstValue(database,
+                               QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
+                                   .arg(layout::IdColumn(), layout::ComponentTable())));
+    findings.lookupRuns = lookup.ran;
+    findings.lookupError = lookup.error;
+    if (!findings.lookupRuns) {
+        return;
+    }
+    ExamineIds(database, findings);
     findings.queryPlan = ExplainLookup(database);
     findings.indexed = IsServedByIndex(findings.queryPlan);
 }
@@ -298,6 +365,70 @@ void ReadDatabase(LibraryFindings& findings)
     }
 }
 
+// What to do, one text for each cause: check's problems and a lookup's reason share them.
+namespace Fix {
+
+QString MissingDatabase(const Environment& environment)
+{
+    return QStringLiteral("sync the library; if it lies elsewhere, check the key and the "
+                          "application-data folder (%1, from %2)")
+        .arg(environment.appDataFolder, environment.appDataSource);
+}
+
+QString NotARegularFile()
+{
+    return QStringLiteral("remove it and sync the library again");
+}
+
+QString HotJournal(const QString& folder)
+{
+    return QStringLiteral("make %1 and the database writable for the host's user: the next "
+                          "lookup then rolls the journal back to the last committed state")
+        .arg(folder);
+}
+
+QString WalFolder(const QString& folder)
+{
+    return QStringLiteral("make %1 writable for the host's user, or have the writer switch the "
+                          "library to rollback-journal mode (PRAGMA journal_mode=DELETE) before "
+                          "it goes on read-only media")
+        .arg(folder);
+}
+
+QString Lock(const QString& databasePath)
+{
+    return QStringLiteral("let the writer finish, or end the process that holds %1 open")
+        .arg(FileName(databasePath));
+}
+
+QString Replace(const QString& databasePath)
+{
+    return QStringLiteral("replace %1 with a good copy: sync the library again").arg(databasePath);
+}
+
+QString NoTable()
+{
+    return QStringLiteral("sync the library again; the file may be another program's");
+}
+
+QString Writer()
+{
+    return QStringLiteral("sync the library again with a writer that stores table %1 with the "
+                          "columns %2, %3, %4, %5 and %6")
+        .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn(),
+             layout::NameColumn(), layout::PublicCompIdColumn(), layout::CategoryCodeColumn());
+}
+
+QString TextIds()
+{
+    return QStringLiteral("declare the column as %1 TEXT, so that SQLite stores every id as "
+                          "text, or have the writer bind the ids as text; then sync the library "
+                          "again")
+        .arg(layout::IdColumn());
+}
+
+} // namespace Fix
+
 void AddProblem(LibraryFindings& findings, const QString& what, const QString& fix, bool unusable)
 {
     findings.problems.push_back(Problem { what, fix, unusable });
@@ -310,10 +441,7 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
         AddProblem(findings,
                    QStringLiteral("the library has no database: %1 does not exist")
                        .arg(findings.databasePath),
-                   QStringLiteral("sync the library; if it lies elsewhere, check the key and the "
-                                  "application-data folder (%1, from %2)")
-                       .arg(environment.appDataFolder, environment.appDataSource),
-                   true);
+                   Fix::MissingDatabase(environment), true);
         return;
     }
     if (!findings.databaseIsRegularFile) {
@@ -321,7 +449,7 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
                    QStringLiteral("%1 is not a regular file (a folder, FIFO or device): SQLite "
                                   "cannot read it as a database")
                        .arg(findings.databasePath),
-                   QStringLiteral("remove it and sync the library again"), true);
+                   Fix::NotARegularFile(), true);
         return;
     }
     const bool canWrite = findings.folderWritable && findings.databaseWritable;
@@ -332,10 +460,7 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
                                   "every lookup finds nothing")
                        .arg(FileName(JournalPath(findings.databasePath)),
                             findings.folderWritable ? findings.databasePath : folder),
-                   QStringLiteral("make %1 and the database writable for the host's user: the next "
-                                  "lookup then rolls the journal back to the last committed state")
-                       .arg(folder),
-                   true);
+                   Fix::HotJournal(folder), true);
     } else if (findings.hotJournal) {
         findings.notes << QStringLiteral(
             "a writer stopped in the middle of a transaction; the next lookup will roll it back "
@@ -347,11 +472,7 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
                        QStringLiteral("a WAL library in a folder that is not writable: SQLite "
                                       "cannot create %1 there, so every lookup finds nothing")
                            .arg(FileName(ShmPath(findings.databasePath))),
-                       QStringLiteral("make %1 writable for the host's user, or have the writer "
-                                      "switch the library to rollback-journal mode (PRAGMA "
-                                      "journal_mode=DELETE) before it goes on read-only media")
-                           .arg(folder),
-                       true);
+                       Fix::WalFolder(folder), true);
         } else if (findings.walFilePresent && !findings.folderWritable) {
             findings.notes << QStringLiteral("%1 holds commits not yet in the database file: "
                                              "lookups see them; the folder is "
@@ -385,16 +506,11 @@ void JudgeContent(LibraryFindings& findings)
                                       "lookups wait for it as long as the driver's busy timeout "
                                       "and then find nothing")
                            .arg(findings.databaseError),
-                       QStringLiteral("let the writer finish, or end the process that holds %1 "
-                                      "open")
-                           .arg(FileName(findings.databasePath)),
-                       true);
+                       Fix::Lock(findings.databasePath), true);
         } else if (findings.problems.empty()) {
             AddProblem(findings,
                        QStringLiteral("the database does not open: %1").arg(findings.databaseError),
-                       QStringLiteral("replace %1 with a good copy: sync the library again")
-                           .arg(findings.databasePath),
-                       true);
+                       Fix::Replace(findings.databasePath), true);
         }
         return;
     }
@@ -402,31 +518,46 @@ void JudgeContent(LibraryFindings& findings)
         AddProblem(findings,
                    QStringLiteral("the database is damaged (PRAGMA quick_check: %1)")
                        .arg(findings.integrity),
-                   QStringLiteral("replace %1 with a good copy: sync the library again")
-                       .arg(findings.databasePath),
-                   true);
+                   Fix::Replace(findings.databasePath), true);
     }
     if (!findings.tableExists) {
         AddProblem(findings,
                    QStringLiteral("the database has no table %1: every lookup finds nothing")
                        .arg(layout::ComponentTable()),
-                   QStringLiteral("sync the library again; the file may be another program's"),
-                   true);
+                   Fix::NoTable(), true);
         return;
     }
+    if (!findings.lookupRuns) {
+        AddProblem(findings,
+                   QStringLiteral("every lookup fails on its query (%1): %2")
+                       .arg(layout::NewestRowQuery(), findings.lookupError),
+                   Fix::Writer(), true);
+    }
+    // The query needs Id and Version; without any other column a lookup gives it empty.
     QStringList missing;
     for (const auto& column : findings.columns) {
-        if (!column.exists) {
+        if (!column.exists && column.name != layout::IdColumn()
+            && column.name != layout::VersionColumn()) {
             missing << column.name;
         }
     }
     if (!missing.isEmpty()) {
         AddProblem(findings,
-                   QStringLiteral("table %1 lacks %2: lookups give them empty, a Version as 0")
+                   QStringLiteral("table %1 lacks %2: lookups give them empty")
                        .arg(layout::ComponentTable(), missing.join(QStringLiteral(", "))),
-                   QStringLiteral("sync the library again with a writer that stores all five "
-                                  "columns"),
-                   false);
+                   Fix::Writer(), false);
+    }
+    if (!findings.lookupRuns) {
+        return;
+    }
+    if (findings.numericIdCount > 0 && !findings.numericIdFound) {
+        AddProblem(findings,
+                   QStringLiteral("%1 of %2 rows store their %3 as a number (%4, say), and "
+                                  "lookups, which ask for the id as text, do not find them")
+                       .arg(QString::number(findings.numericIdCount),
+                            QString::number(findings.rowCount), layout::IdColumn(),
+                            findings.numericId),
+                   Fix::TextIds(), findings.numericIdCount == findings.rowCount);
     }
     if (!findings.indexed) {
         findings.suggestedIndex
@@ -443,17 +574,11 @@ void JudgeContent(LibraryFindings& findings)
 
 void ReadTimeStamp(const std::wstring& libraryKey, LibraryFindings& findings)
 {
-    const QFileInfo file(findings.timeStampPath);
-    if (file.exists() && !file.isFile()) {
-        // A FIFO would block the read for good.
-        findings.timeStampError
-            = QStringLiteral("%1 is not a regular file").arg(findings.timeStampPath);
-    } else {
-        std::wstring message;
-        findings.timeStamp
-            = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(libraryKey, message);
-        findings.timeStampError = QString::fromStdWString(message);
-    }
+    // The service reads only a regular file: a FIFO in its place cannot block the check.
+    std::wstring message;
+    findings.timeStamp
+        = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(libraryKey, message);
+    findings.timeStampError = QString::fromStdWString(message);
     if (!findings.timeStampError.isEmpty()) {
         AddProblem(findings,
                    QStringLiteral("the time stamp does not read: ") + findings.timeStampError,
@@ -463,8 +588,8 @@ void ReadTimeStamp(const std::wstring& libraryKey, LibraryFindings& findings)
     }
 }
 
-LibraryFindings Examine(const Environment& environment, const std::wstring& libraryKey,
-                        bool withTimeStamp)
+// What the file system and the database's header say, without opening the database.
+LibraryFindings FileFacts(const Environment& environment, const std::wstring& libraryKey)
 {
     LibraryFindings findings;
     findings.databasePath = layout::ComposeLocalPath(environment.appDataFolder, libraryKey,
@@ -481,38 +606,69 @@ LibraryFindings Examine(const Environment& environment, const std::wstring& libr
                                  layout::PublicCompIdColumn(), layout::CategoryCodeColumn() }) {
         findings.columns.push_back(LibraryFindings::Column { name, false });
     }
+    if (findings.databaseIsRegularFile) {
+        findings.journalMode = JournalModeOfHeader(findings.databasePath);
+        findings.walFilePresent = IsNonEmptyRegularFile(WalPath(findings.databasePath));
+        findings.shmFilePresent = QFileInfo(ShmPath(findings.databasePath)).isFile();
+    }
+    return findings;
+}
 
+// SQLite's own words for the causes whose fix the program knows.
+QString FixOfSqliteError(const QString& databasePath, const QString& reason)
+{
+    if (reason.contains(QLatin1String("database is locked"))) {
+        return Fix::Lock(databasePath);
+    }
+    if (reason.contains(QLatin1String("no such table"))) {
+        return Fix::NoTable();
+    }
+    if (reason.contains(QLatin1String("no such column"))) {
+        return Fix::Writer();
+    }
+    if (reason.contains(QLatin1String("file is not a database"))
+        || reason.contains(QLatin1String("database disk image is malformed"))) {
+        return Fix::Replace(databasePath);
+    }
+    return QString();
+}
+
+} // namespace
+
+LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey)
+{
+    LibraryFindings findings = FileFacts(environment, libraryKey);
     if (!environment.driverAvailable) {
         AddProblem(findings, DriverMissingSummary(), DriverMissingFix(), true);
     }
     // Without a regular file there is nothing to open: opening would only create a missing
     // file or block on a FIFO.
-    if (findings.databaseIsRegularFile) {
-        findings.journalMode = JournalModeOfHeader(findings.databasePath);
-        findings.walFilePresent = IsNonEmptyRegularFile(WalPath(findings.databasePath));
-        findings.shmFilePresent = QFileInfo(ShmPath(findings.databasePath)).isFile();
-        if (environment.driverAvailable) {
-            ReadDatabase(findings);
-        }
+    if (findings.databaseIsRegularFile && environment.driverAvailable) {
+        ReadDatabase(findings);
     }
     JudgeFiles(environment, findings);
     if (environment.driverAvailable && findings.databaseIsRegularFile) {
         JudgeContent(findings);
     }
-    if (withTimeStamp) {
-        ReadTimeStamp(libraryKey, findings);
-    }
+    ReadTimeStamp(libraryKey, findings);
     std::stable_partition(findings.problems.begin(), findings.problems.end(),
                           [](const Problem& problem) { return problem.unusable; });
     return findings;
 }
 
-} // namespace
-
-bool LibraryFindings::AllColumnsExist() const
+QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
+                  const QString& reason)
 {
-    return std::all_of(columns.begin(), columns.end(),
-                       [](const Column& column) { return column.exists; });
+    LibraryFindings findings = FileFacts(environment, libraryKey);
+    // A journal the lookup could not roll back; check tells it from a finished one by reading.
+    findings.hotJournal = IsNonEmptyRegularFile(JournalPath(findings.databasePath));
+    JudgeFiles(environment, findings);
+    const auto problem = std::find_if(findings.problems.begin(), findings.problems.end(),
+                                      [](const Problem& found) { return found.unusable; });
+    if (problem != findings.problems.end()) {
+        return problem->fix;
+    }
+    return FixOfSqliteError(findings.databasePath, reason);
 }
 
 bool LibraryFindings::Usable() const
@@ -532,21 +688,6 @@ QString LibraryFindings::Verdict() const
     }
     return QStringLiteral("usable, with %1 problem(s): %2")
         .arg(QString::number(problems.size()), problems.front().what);
-}
-
-LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey)
-{
-    return Examine(environment, libraryKey, true);
-}
-
-std::vector<Problem> ProblemsOfLookups(const Environment& environment,
-                                       const std::wstring& libraryKey)
-{
-    std::vector<Problem> problems = Examine(environment, libraryKey, false).problems;
-    problems.erase(std::remove_if(problems.begin(), problems.end(),
-                                  [](const Problem& problem) { return !problem.unusable; }),
-                   problems.end());
-    return problems;
 }
 
 } // namespace zemvolocaldb

@@ -39,6 +39,9 @@ struct LibraryFindings
     std::vector<Column> columns; ///< the five the service reads, in its order
     std::int64_t rowCount = -1; ///< -1 when the table cannot be counted
     std::int64_t distinctIdCount = -1;
+    QString lookupError; ///< why the lookup's own query fails on the database, when it does
+    std::int64_t numericIdCount = -1; ///< rows whose Id is stored as a number, not as text
+    QString numericId; ///< one of those ids, as a lookup would ask for it
     QStringList queryPlan; ///< EXPLAIN QUERY PLAN of the service's lookup
     QString suggestedIndex; ///< the index to add when the lookup is not served by one
     std::int64_t timeStamp = -1;
@@ -57,9 +60,10 @@ struct LibraryFindings
     bool databaseWritable = false;
     bool databaseOpens = false;
     bool tableExists = false;
+    bool lookupRuns = false; ///< the lookup's query prepares and runs
+    bool numericIdFound = false; ///< the lookup of numericId finds its row
     bool indexed = false;
 
-    bool AllColumnsExist() const;
     /// Lookups can find rows: no problem makes every lookup fail.
     bool Usable() const;
     /// Nothing wrong: exit status 0.
@@ -70,13 +74,14 @@ struct LibraryFindings
 
 /// Examines the key's library without touching the service's connection and without changing
 /// a file: a read-only connection of its own, or a copy in a temporary folder where reading in
-/// place would make SQLite write (a hot journal, a -wal file). Reads the time stamp through the
-/// service unless the file is not a regular file, which would block the read.
+/// place would make SQLite write (a hot journal, a -wal file). Runs the lookup's own query there;
+/// reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
-/// Why the key's lookups find nothing, when the library is the reason: the first problem that
-/// makes every lookup fail, or nothing when the library can be read.
-std::vector<Problem> ProblemsOfLookups(const Environment& environment,
-                                       const std::wstring& libraryKey);
+/// What to do about a lookup of the key that found nothing for the reason the service gave;
+/// empty when the program knows nothing to do (the library holds no row with that id). Looks at
+/// the library's files, never reads the database.
+QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
+                  const QString& reason);
 
 } // namespace zemvolocaldb

@@ -8,10 +8,11 @@
 #include "Environment.h"
 #include "LibraryCheck.h"
 #include "Outcome.h"
+#include "ServiceListener.h"
 
 #include <NorqDevService/CommandManager.h>
-#include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/SyncCommandIds.h>
+#include <ZemvoInternal/SyncabilityRule.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 #include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoSupport/RecordingCommand.h>
@@ -58,41 +59,72 @@ std::optional<Outcome> DriverMissing(const Environment& environment, QJsonObject
     return outcome;
 }
 
-// Why the key's lookups find nothing, when the library itself is the reason.
-std::optional<Problem> LibraryProblem(const Environment& environment, const QString& libraryKey)
+// The one lookup an answer rests on, with what the service said while it ran.
+struct Lookup
 {
-    const std::vector<Problem> problems = ProblemsOfLookups(environment, libraryKey.toStdWString());
-    if (problems.empty()) {
-        return std::nullopt;
+    std::shared_ptr<qorv::IProjectComponent> component;
+    QString reason; ///< the service's words when it found nothing, as a host's log shows them
+    QString why; ///< the same without the key and the id the program's own sentence names
+    QString fix; ///< the program's advice for that reason, when it has one
+};
+
+// The service begins each message with what it concerns: the component in the library, or the
+// library.
+QString WithoutSubject(const QString& message, const Request& request)
+{
+    const QString subjects[] = {
+        QStringLiteral("component '%1' in library '%2': ")
+            .arg(request.componentId, request.libraryKey),
+        QStringLiteral("library '%1': ").arg(request.libraryKey),
+    };
+    for (const QString& subject : subjects) {
+        if (message.startsWith(subject)) {
+            return message.mid(subject.size());
+        }
     }
-    return problems.front();
+    return message;
 }
 
-Outcome LookUpComponent(const Environment& environment, const Request& request)
+Lookup LookUp(const Environment& environment, const Request& request, ServiceListener& listener)
+{
+    const std::wstring key = request.libraryKey.toStdWString();
+    Lookup lookup;
+    listener.Take();
+    lookup.component = Service()->GetComponentOfMaxVersion(key, request.componentId.toStdWString());
+    QStringList said = listener.Take();
+    if (lookup.component) {
+        return lookup;
+    }
+    if (said.isEmpty()) {
+        said << QStringLiteral("the service gave no reason");
+    }
+    QStringList why;
+    for (const QString& message : said) {
+        why << WithoutSubject(message, request);
+    }
+    lookup.reason = said.join(QStringLiteral("; "));
+    lookup.why = why.join(QStringLiteral("; "));
+    lookup.fix = LookupFix(environment, key, lookup.reason);
+    return lookup;
+}
+
+Outcome LookUpComponent(const Environment& environment, const Request& request,
+                        ServiceListener& listener)
 {
     if (auto missing = DriverMissing(environment, { { QStringLiteral("found"), false } })) {
         return *missing;
     }
-    const auto component = Service()->GetComponentOfMaxVersion(request.libraryKey.toStdWString(),
-                                                               request.componentId.toStdWString());
+    const Lookup lookup = LookUp(environment, request, listener);
+    const auto& component = lookup.component;
     Outcome outcome;
     if (!component) {
         outcome.exitCode = 1;
-        QString reason;
-        QString fix;
-        if (const auto problem = LibraryProblem(environment, request.libraryKey)) {
-            reason = problem->what;
-            fix = problem->fix;
-        } else {
-            reason = QStringLiteral("the library holds no row with that id (database %1)")
-                         .arg(qorv::LocalLibraryLayout::ComposeLocalPath(
-                             environment.appDataFolder, request.libraryKey.toStdWString(),
-                             qorv::LocalLibraryLayout::DatabaseRelativePath()));
-        }
+        const QString& reason = lookup.reason;
+        const QString& fix = lookup.fix;
         outcome.json.insert(QStringLiteral("found"), false);
         outcome.json.insert(QStringLiteral("reason"), reason);
         outcome.error = QStringLiteral("component '%1' not found in library '%2': %3")
-                            .arg(request.componentId, request.libraryKey, reason);
+                            .arg(request.componentId, request.libraryKey, lookup.why);
         if (!fix.isEmpty()) {
             outcome.json.insert(QStringLiteral("fix"), fix);
             outcome.error += QStringLiteral("\nto fix: ") + fix;
@@ -130,17 +162,17 @@ QString SyncabilityReason(const Request& request, const qorv::IProjectComponent*
              QString::number(request.version));
 }
 
-Outcome JudgeSyncability(const Environment& environment, const Request& request)
+Outcome JudgeSyncability(const Environment& environment, const Request& request,
+                         ServiceListener& listener)
 {
     if (auto missing = DriverMissing(environment, QJsonObject())) {
         return *missing;
     }
-    const std::wstring key = request.libraryKey.toStdWString();
-    const std::wstring id = request.componentId.toStdWString();
+    // The service's rule on one lookup: the answer and its reason rest on the same row.
+    const Lookup lookup = LookUp(environment, request, listener);
+    const auto& local = lookup.component;
     const bool syncable
-        = Service()->IsComponentSyncable(key, id, request.version, request.mustExistLocally);
-    // The same lookup the rule made, for the reason.
-    const auto local = Service()->GetComponentOfMaxVersion(key, id);
+        = qorv::SyncabilityRule::IsSyncable(local.get(), request.version, request.mustExistLocally);
     Outcome outcome;
     outcome.exitCode = syncable ? 0 : 1;
     const QString reason = SyncabilityReason(request, local.get());
@@ -151,9 +183,11 @@ Outcome JudgeSyncability(const Environment& environment, const Request& request)
     }
     outcome.text = YesNo(syncable) + QStringLiteral(": ") + reason + QLatin1Char('\n');
     if (!local) {
-        if (const auto problem = LibraryProblem(environment, request.libraryKey)) {
-            outcome.note = QStringLiteral("no local copy, because ") + problem->what;
-            outcome.json.insert(QStringLiteral("note"), outcome.note);
+        outcome.note = QStringLiteral("no local copy, because ") + lookup.why;
+        outcome.json.insert(QStringLiteral("note"), outcome.note);
+        if (!lookup.fix.isEmpty()) {
+            outcome.note += QStringLiteral("\nto fix: ") + lookup.fix;
+            outcome.json.insert(QStringLiteral("fix"), lookup.fix);
         }
     }
     return outcome;
@@ -296,6 +330,8 @@ QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& 
         { QStringLiteral("columns"), columns },
         { QStringLiteral("rows"), static_cast<qint64>(findings.rowCount) },
         { QStringLiteral("distinctIds"), static_cast<qint64>(findings.distinctIdCount) },
+        { QStringLiteral("lookupRuns"), findings.lookupRuns },
+        { QStringLiteral("numericIds"), static_cast<qint64>(findings.numericIdCount) },
         { QStringLiteral("queryPlan"), QJsonArray::fromStringList(findings.queryPlan) },
         { QStringLiteral("indexed"), findings.indexed },
         { QStringLiteral("usable"), findings.Usable() },
@@ -306,6 +342,9 @@ QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& 
     };
     if (!findings.databaseError.isEmpty()) {
         json.insert(QStringLiteral("databaseError"), findings.databaseError);
+    }
+    if (!findings.lookupError.isEmpty()) {
+        json.insert(QStringLiteral("lookupError"), findings.lookupError);
     }
     if (!findings.suggestedIndex.isEmpty()) {
         json.insert(QStringLiteral("suggestedIndex"), findings.suggestedIndex);
@@ -354,6 +393,16 @@ QString FindingsText(const Environment& environment, const LibraryFindings& find
         fields.append({ QStringLiteral("rows"), QString::number(findings.rowCount) });
         fields.append(
             { QStringLiteral("distinct ids"), QString::number(findings.distinctIdCount) });
+        fields.append({ QStringLiteral("lookup query"),
+                        findings.lookupRuns ? QStringLiteral("runs")
+                                            : QStringLiteral("fails: ") + findings.lookupError });
+        if (findings.numericIdCount > 0) {
+            fields.append({ QStringLiteral("numeric ids"),
+                            QStringLiteral("%1 (a lookup of %2 %3 it)")
+                                .arg(QString::number(findings.numericIdCount), findings.numericId,
+                                     findings.numericIdFound ? QStringLiteral("finds")
+                                                             : QStringLiteral("does not find")) });
+        }
         for (const QString& step : findings.queryPlan) {
             fields.append({ QStringLiteral("query plan"), step });
         }
@@ -403,15 +452,17 @@ int Run(const Request& request)
     commands.RegisterCommand(qorv::SyncCommandIds::SyncComponents(), syncCommand);
     commands.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), updateCommand);
     norq::ICommandManager::Set(&commands);
+    // For the whole run: the service's messages are answers or nothing, never stray lines.
+    ServiceListener listener;
 
     Outcome outcome;
     std::wstring message;
     switch (request.action) {
     case Request::Action::Component:
-        outcome = LookUpComponent(environment, request);
+        outcome = LookUpComponent(environment, request, listener);
         break;
     case Request::Action::Syncable:
-        outcome = JudgeSyncability(environment, request);
+        outcome = JudgeSyncability(environment, request, listener);
         break;
     case Request::Action::TimeStamp:
         outcome = ReadTimeStamp(request);

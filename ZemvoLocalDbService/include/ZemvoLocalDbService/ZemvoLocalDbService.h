@@ -20,8 +20,9 @@ namespace qorv {
 /// library's files: the database "ProductLibrary/ProductLibrary.db3" and the time stamp file
 /// "ProductLibrary/time.txt" below the key's folder.
 ///
-/// Call it from one thread at a time. Qt ties the connection of a key to the thread that
-/// first looked that key up.
+/// Qt ties the connection of a key to the thread whose lookup registered it: keep the calls for
+/// a key on one thread; different keys may be looked up on different threads at once. Why a
+/// result came back empty is said in the Qt logging category "qorv.zemvo.localdb".
 class ZEMVOLOCALDBSERVICE_EXPORT ZemvoLocalDbService
 {
 public:
