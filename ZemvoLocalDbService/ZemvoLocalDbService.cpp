@@ -35,7 +35,9 @@ namespace qorv {
 namespace {
 
 // Debug messages are off unless the host's logging rules switch them on: a host that looks up
-// thousands of components it lacks would otherwise get a line for each.
+// thousands of components it lacks would otherwise get a line for each. Messages go out in the
+// printf form, whose arguments are only evaluated when the category is enabled (the stream form
+// without arguments is not pedantic C++ before C++20).
 Q_LOGGING_CATEGORY(Log, LoggingCategory::Name(), QtWarningMsg)
 
 // Every text the service reports, in one place.
@@ -265,9 +267,9 @@ void SayDriverNotAvailable(const std::wstring& libraryKey, const QString& path)
 {
     static std::atomic<bool> s_warned { false };
     if (!s_warned.exchange(true)) {
-        qCWarning(Log).noquote() << Messages::DriverNotAvailableWarning(libraryKey, path);
+        qCWarning(Log, "%s", qUtf8Printable(Messages::DriverNotAvailableWarning(libraryKey, path)));
     } else {
-        qCDebug(Log).noquote() << Messages::DriverNotAvailable(libraryKey, path);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::DriverNotAvailable(libraryKey, path)));
     }
 }
 
@@ -276,9 +278,9 @@ void SayOtherThread(const std::wstring& libraryKey, const QString& path)
     // Per thread, so that a thread that ends takes its record along.
     thread_local std::set<std::wstring> t_warnedKeys;
     if (t_warnedKeys.insert(libraryKey).second) {
-        qCWarning(Log).noquote() << Messages::OtherThreadWarning(libraryKey, path);
+        qCWarning(Log, "%s", qUtf8Printable(Messages::OtherThreadWarning(libraryKey, path)));
     } else {
-        qCDebug(Log).noquote() << Messages::OtherThread(libraryKey, path);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::OtherThread(libraryKey, path)));
     }
 }
 
@@ -293,9 +295,10 @@ void SayNameTaken(const std::wstring& libraryKey, const QString& path,
         first = s_warnedKeys.insert(libraryKey).second;
     }
     if (first) {
-        qCWarning(Log).noquote() << Messages::NameTakenWarning(libraryKey, path, connection);
+        qCWarning(Log, "%s",
+                  qUtf8Printable(Messages::NameTakenWarning(libraryKey, path, connection)));
     } else {
-        qCDebug(Log).noquote() << Messages::NameTaken(libraryKey, path, connection);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::NameTaken(libraryKey, path, connection)));
     }
 }
 
@@ -349,24 +352,27 @@ QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& libra
 {
     QSqlQuery query(database);
     if (!query.prepare(LocalLibraryLayout::NewestRowQuery())) {
-        qCDebug(Log).noquote() << Messages::QueryNotPrepared(libraryKey, componentId, database,
-                                                             query.lastError());
+        qCDebug(Log, "%s",
+                qUtf8Printable(Messages::QueryNotPrepared(libraryKey, componentId, database,
+                                                          query.lastError())));
         return QSqlRecord();
     }
     query.addBindValue(QString::fromStdWString(componentId));
     if (!query.exec()) {
-        qCDebug(Log).noquote() << Messages::QueryFailed(libraryKey, componentId, database,
-                                                        query.lastError());
+        qCDebug(Log, "%s",
+                qUtf8Printable(
+                    Messages::QueryFailed(libraryKey, componentId, database, query.lastError())));
         return QSqlRecord();
     }
     QSqlQueryModel model;
     QtCompat::SetModelQuery(model, std::move(query));
     if (model.rowCount() <= 0) {
         if (model.lastError().isValid()) {
-            qCDebug(Log).noquote()
-                << Messages::QueryFailed(libraryKey, componentId, database, model.lastError());
+            qCDebug(Log, "%s",
+                    qUtf8Printable(Messages::QueryFailed(libraryKey, componentId, database,
+                                                         model.lastError())));
         } else {
-            qCDebug(Log).noquote() << Messages::NoRow(libraryKey, componentId, database);
+            qCDebug(Log, "%s", qUtf8Printable(Messages::NoRow(libraryKey, componentId, database)));
         }
         return QSqlRecord();
     }
@@ -436,7 +442,7 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
             m_appDataFolder, libraryKey, LocalLibraryLayout::DatabaseRelativePath());
         // Checked on every call: the driver would create a missing file on open.
         if (!QFile::exists(path)) {
-            qCDebug(Log).noquote() << Messages::NoDatabaseFile(libraryKey, path);
+            qCDebug(Log, "%s", qUtf8Printable(Messages::NoDatabaseFile(libraryKey, path)));
             return QSqlDatabase();
         }
         const QString connectionName = QString::fromStdWString(libraryKey);
@@ -451,7 +457,7 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
         }
         return RegisteredConnection(libraryKey, connectionName, path);
     } catch (const std::exception& exception) {
-        qCDebug(Log).noquote() << Messages::ConnectionFailed(libraryKey, exception);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::ConnectionFailed(libraryKey, exception)));
         return QSqlDatabase();
     }
 }
@@ -467,7 +473,7 @@ ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
             return nullptr;
         }
         if (!database.open()) {
-            qCDebug(Log).noquote() << Messages::OpenFailed(libraryKey, database);
+            qCDebug(Log, "%s", qUtf8Printable(Messages::OpenFailed(libraryKey, database)));
             return nullptr;
         }
         const ConnectionCloser closer(database);
@@ -477,7 +483,8 @@ ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
         }
         return ComponentRecord::FromRecord(record);
     } catch (const std::exception& exception) {
-        qCDebug(Log).noquote() << Messages::LookupFailed(libraryKey, componentId, exception);
+        qCDebug(Log, "%s",
+                qUtf8Printable(Messages::LookupFailed(libraryKey, componentId, exception)));
         return nullptr;
     }
 }
@@ -497,7 +504,7 @@ std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
     constexpr std::int64_t failed = -1;
     QString path;
     const auto fail = [&](std::wstring message) {
-        qCDebug(Log).noquote() << Messages::TimeStampNotRead(libraryKey, path, message);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::TimeStampNotRead(libraryKey, path, message)));
         return Fail(errorMessage, std::move(message), failed);
     };
     try {
@@ -539,16 +546,17 @@ bool ZemvoLocalDbService::SyncComponents(std::wstring& errorMessage) const
         const std::wstring commandId = SyncCommandIds::SyncComponents();
         norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
         if (!manager) {
-            qCDebug(Log).noquote() << Messages::NotHandedOver(commandId, errorMessage);
+            qCDebug(Log, "%s", qUtf8Printable(Messages::NotHandedOver(commandId, errorMessage)));
             return false;
         }
         errorMessage.clear();
         const bool answer = manager->SendCommand(commandId);
-        qCDebug(Log).noquote() << Messages::HandedOver(commandId, QString(), answer);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::HandedOver(commandId, QString(), answer)));
         return true;
     } catch (const std::exception& exception) {
-        qCDebug(Log).noquote() << Messages::NotHandedOver(SyncCommandIds::SyncComponents(),
-                                                          Messages::FromException(exception));
+        qCDebug(Log, "%s",
+                qUtf8Printable(Messages::NotHandedOver(SyncCommandIds::SyncComponents(),
+                                                       Messages::FromException(exception))));
         return Fail(errorMessage, Messages::FromException(exception), false);
     }
 }
@@ -561,22 +569,24 @@ bool ZemvoLocalDbService::SyncComponent(const std::wstring& /*libraryKey*/,
         const std::wstring commandId = SyncCommandIds::UpdateComponents();
         norq::ICommandManager* manager = ManagerWithCommand(commandId, errorMessage);
         if (!manager) {
-            qCDebug(Log).noquote() << Messages::NotHandedOver(commandId, errorMessage);
+            qCDebug(Log, "%s", qUtf8Printable(Messages::NotHandedOver(commandId, errorMessage)));
             return false;
         }
         norq::CommandParameters parameters;
         parameters[componentId] = norq::CommandParameterValue(version);
         errorMessage.clear();
         const bool answer = manager->SendCommand(commandId, parameters);
-        qCDebug(Log).noquote() << Messages::HandedOver(
-            commandId,
-            QStringLiteral(" with ") + Messages::Quoted(componentId) + QStringLiteral(" = ")
-                + QString::number(version),
-            answer);
+        qCDebug(Log, "%s",
+                qUtf8Printable(
+                    Messages::HandedOver(commandId,
+                                         QStringLiteral(" with ") + Messages::Quoted(componentId)
+                                             + QStringLiteral(" = ") + QString::number(version),
+                                         answer)));
         return true;
     } catch (const std::exception& exception) {
-        qCDebug(Log).noquote() << Messages::NotHandedOver(SyncCommandIds::UpdateComponents(),
-                                                          Messages::FromException(exception));
+        qCDebug(Log, "%s",
+                qUtf8Printable(Messages::NotHandedOver(SyncCommandIds::UpdateComponents(),
+                                                       Messages::FromException(exception))));
         return Fail(errorMessage, Messages::FromException(exception), false);
     }
 }

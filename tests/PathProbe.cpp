@@ -7,6 +7,7 @@
 //   zemvo_path_probe syncable KEY ID VERSION
 //                                       prints "true" or "false" (the rule without a local copy
 //                                       required)
+// Qt's messages go to standard error, "category: message".
 // Before the command, "--plugin-folder DIR" makes DIR the one folder Qt looks for plugins in, as
 // on an install that lacks Qt's SQLite driver when DIR has no sqldrivers/.
 
@@ -16,9 +17,24 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Qt's messages on standard error as Qt's own handler prints them on Linux. On Windows Qt's
+// handler sends them to the debugger output when the process has no console, as under wine.
+void PrintQtMessage(QtMsgType /*type*/, const QMessageLogContext& context, const QString& message)
+{
+    const bool named = context.category && std::strcmp(context.category, "default") != 0;
+    std::fprintf(stderr, "%s%s%s\n", named ? context.category : "", named ? ": " : "",
+                 message.toUtf8().constData());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(PrintQtMessage);
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 2 && arguments.at(1) == QStringLiteral("--plugin-folder")) {

@@ -95,7 +95,7 @@ TEST_P(EmptyLookupLogTest, SaysWhyInOneDebugMessage)
     const QStringList messages = log.Messages();
     ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.Messages(QtDebugMsg), messages);
-    const QString message = messages.first();
+    const QString& message = messages.first();
     const QString start = (c.namesComponent ? QStringLiteral("component '7' in ") : QString())
         + Library(library) + QString::fromUtf8(c.expectedStart);
     EXPECT_TRUE(message.startsWith(start)) << message.toStdString();
@@ -337,7 +337,8 @@ TEST(ServiceLogTest, HandOversSayWhatTheManagerAnswered)
 }
 
 // ---------------------------------------------------------------------------------------------
-// In a process of its own, with the logging rules a host has by default
+// In a process of its own, with the logging rules a host has by default. The probe prints every
+// Qt message that the rules let through to its handler.
 
 struct ProbeRun
 {
@@ -363,9 +364,10 @@ ProbeRun RunProbe(const QString& appDataFolder, const QStringList& arguments,
     EXPECT_TRUE(probe.waitForFinished(120000)) << "probe did not finish";
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     ProbeRun run;
-    run.err = QString::fromUtf8(probe.readAllStandardError());
+    // Windows' text mode ends the lines in CR LF.
+    run.err = QString::fromUtf8(probe.readAllStandardError()).remove(QLatin1Char('\r'));
     EXPECT_EQ(probe.exitCode(), 0) << run.err.toStdString();
-    run.out = QString::fromUtf8(probe.readAllStandardOutput());
+    run.out = QString::fromUtf8(probe.readAllStandardOutput()).remove(QLatin1Char('\r'));
     return run;
 }
 

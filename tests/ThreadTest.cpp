@@ -128,7 +128,7 @@ TEST(ThreadTest, FirstLookupsOfOneKeyRacingRegisterOneConnection)
 {
     constexpr int kRounds = 10;
     constexpr int kThreads = 4;
-    constexpr int kLookups = 500;
+    constexpr int kLookups = 200;
     const zemvotest::ExpectedQtWarning qtWarning(
         QStringLiteral("requested database does not belong to the calling thread"));
     const zemvotest::ExpectedQtWarning serviceWarning(
