@@ -4,6 +4,7 @@
 #include "LocalLibraryLayout.h"
 #include "QtCompat.h"
 #include "SyncCommandIds.h"
+#include "WideText.h"
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
@@ -93,7 +94,11 @@ QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& compo
     if (!query.prepare(LocalLibraryLayout::NewestRowQuery())) {
         return QSqlRecord();
     }
-    query.addBindValue(QString::fromStdWString(componentId));
+    const QString id = WideText::FromWide(componentId);
+    if (!WideText::BindsUnchanged(id)) {
+        return QSqlRecord(); // SQLite would search for another id
+    }
+    query.addBindValue(id);
     if (!query.exec()) {
         return QSqlRecord();
     }
@@ -140,7 +145,7 @@ ZemvoLocalDbService* ZemvoLocalDbService::Get()
 }
 
 ZemvoLocalDbService::ZemvoLocalDbService()
-    : m_appDataFolder(QString::fromStdWString(PathUtils::GetAppDataLocalAppFolderPath()))
+    : m_appDataFolder(WideText::FromWide(PathUtils::GetAppDataLocalAppFolderPath()))
 { }
 
 ZemvoLocalDbService::ZemvoLocalDbService(const ZemvoLocalDbService& other) = default;
@@ -170,7 +175,7 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
         if (!QFile::exists(path)) {
             return QSqlDatabase();
         }
-        const QString connectionName = QString::fromStdWString(libraryKey);
+        const QString connectionName = WideText::FromWide(libraryKey);
         if (QSqlDatabase::contains(connectionName)) {
             return QSqlDatabase::database(connectionName, true);
         }

@@ -3,6 +3,7 @@
 #include "Environment.h"
 
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
+#include <ZemvoLocalDbService/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QDir>
@@ -452,7 +453,7 @@ void ReadTimeStamp(const std::wstring& libraryKey, LibraryFindings& findings)
         std::wstring message;
         findings.timeStamp
             = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(libraryKey, message);
-        findings.timeStampError = QString::fromStdWString(message);
+        findings.timeStampError = qorv::WideText::FromWide(message);
     }
     if (!findings.timeStampError.isEmpty()) {
         AddProblem(findings,
