@@ -152,19 +152,18 @@ TEST_P(StoredUnderOddNamesTest, FindsExactlyItsOwnRow)
     EXPECT_EQ(component->Name, L"own");
 }
 
-INSTANTIATE_TEST_SUITE_P(BadInputTest, StoredUnderOddNamesTest,
-                         ::testing::Values(StoredCase { "NulInId", L"k",
-                                                        std::wstring(L"7\0tail", 6) },
-                                           StoredCase { "NestedKey", L"outer/inner", L"7" },
-                                           StoredCase { "PlaceMarkers", L"%1%2", L"%3%1" },
-                                           StoredCase { "QuerySyntax", L"k", L"7' OR '1'='1" },
-                                           StoredCase { "LongId", L"k", kLong },
-                                           StoredCase { "NonAscii", L"库", L"组件-Ω-\U0001F600" },
-                                           StoredCase { "MarkBeginsKey", L"\uFEFF", L"7" },
-                                           StoredCase { "SwappedMarkBeginsKey", L"\uFFFE", L"7" },
-                                           StoredCase { "MarksAfterTheFirstUnit", L"k\uFEFF",
-                                                        L"7\uFEFF\uFEFF" }),
-                         zemvotest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    BadInputTest, StoredUnderOddNamesTest,
+    ::testing::Values(StoredCase { "NulInId", L"k", std::wstring(L"7\0tail", 6) },
+                      StoredCase { "NestedKey", L"outer/inner", L"7" },
+                      StoredCase { "PlaceMarkers", L"%1%2", L"%3%1" },
+                      StoredCase { "QuerySyntax", L"k", L"7' OR '1'='1" },
+                      StoredCase { "LongId", L"k", kLong },
+                      StoredCase { "NonAscii", L"库", L"组件-Ω-\U0001F600" },
+                      StoredCase { "MarkBeginsKey", L"\uFEFF", L"7" },
+                      StoredCase { "SwappedMarkBeginsKey", L"\uFFFE", L"7" },
+                      StoredCase { "MarksAfterTheFirstUnit", L"k\uFEFF", L"7\uFEFF\uFEFF" }),
+    zemvotest::CaseName());
 
 // A byte-order mark in front of a key is part of the folder's name: the key names a folder of
 // its own, never the library of the key without it.
@@ -218,22 +217,21 @@ TEST_P(IdBeginningWithAMarkTest, FindsNothingRatherThanAnotherRow)
     EXPECT_TRUE(service->IsComponentSyncable(library.Key(), c.componentId, INT_MIN, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadInputTest, IdBeginningWithAMarkTest,
-    ::testing::Values(UnboundIdCase { "Mark", L"\uFEFF7" },
-                      UnboundIdCase { "TwoMarks", L"\uFEFF\uFEFF7" },
-                      UnboundIdCase { "SwappedMark", L"\uFFFE7" },
-                      UnboundIdCase { "SwappedMarkThenMark", L"\uFFFE\uFEFF7" }),
-    zemvotest::CaseName());
+INSTANTIATE_TEST_SUITE_P(BadInputTest, IdBeginningWithAMarkTest,
+                         ::testing::Values(UnboundIdCase { "Mark", L"\uFEFF7" },
+                                           UnboundIdCase { "TwoMarks", L"\uFEFF\uFEFF7" },
+                                           UnboundIdCase { "SwappedMark", L"\uFFFE7" },
+                                           UnboundIdCase { "SwappedMarkThenMark",
+                                                           L"\uFFFE\uFEFF7" }),
+                         zemvotest::CaseName());
 
 #if WCHAR_MAX > 0xFFFF
 // Qt's UTF-32 decoder reads a leading 0xFFFE0000 as a mark of the other byte order.
-INSTANTIATE_TEST_SUITE_P(
-    Utf32BadInputTest, IdBeginningWithAMarkTest,
-    ::testing::Values(UnboundIdCase { "SwappedUtf32Mark",
-                                      { static_cast<wchar_t>(0xFFFE0000U),
-                                        static_cast<wchar_t>(0x37000000U) } }),
-    zemvotest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Utf32BadInputTest, IdBeginningWithAMarkTest,
+                         ::testing::Values(UnboundIdCase { "SwappedUtf32Mark",
+                                                           { static_cast<wchar_t>(0xFFFE0000U),
+                                                             static_cast<wchar_t>(0x37000000U) } }),
+                         zemvotest::CaseName());
 #endif
 
 // A row's texts come back with every unit, a leading mark included; U+FFFE, a noncharacter,
@@ -242,8 +240,9 @@ TEST(BadInputTest, StoredTextsKeepALeadingMark)
 {
     LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
     library.CreateComponentTable();
-    library.AddComponent(QStringLiteral(u"7\uFEFF"), QStringLiteral("1"), QStringLiteral(u"\uFEFFn"),
-                         QStringLiteral(u"\uFFFEp"), QStringLiteral(u"\uFEFF\uFEFFc"));
+    library.AddComponent(QStringLiteral(u"7\uFEFF"), QStringLiteral("1"),
+                         QStringLiteral(u"\uFEFFn"), QStringLiteral(u"\uFFFEp"),
+                         QStringLiteral(u"\uFEFF\uFEFFc"));
 
     const auto component
         = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.Key(), L"7\uFEFF");
