@@ -3,6 +3,7 @@
 #include <ZemvoLocalDbService/ComponentRecord.h>
 #include <ZemvoLocalDbService/LocalLibraryLayout.h>
 #include <ZemvoLocalDbService/QtCompat.h>
+#include <ZemvoLocalDbService/WideText.h>
 
 #include <QFileInfo>
 
@@ -33,7 +34,7 @@ void QtFindDatabase(QtLookup& lookup)
 
 void QtDatabase(QtLookup& lookup)
 {
-    const QString name = QString::fromStdWString(lookup.key);
+    const QString name = qorv::WideText::FromWide(lookup.key);
     if (QSqlDatabase::contains(name)) {
         lookup.database = QSqlDatabase::database(name, true);
         return;
@@ -55,7 +56,9 @@ void QtPrepare(QtLookup& lookup)
 
 void QtBindAndExec(QtLookup& lookup)
 {
-    lookup.query->addBindValue(QString::fromStdWString(lookup.componentId));
+    const QString id = qorv::WideText::FromWide(lookup.componentId);
+    Check(qorv::WideText::BindsUnchanged(id), "id cannot be bound");
+    lookup.query->addBindValue(id);
     Check(lookup.query->exec(), "lookup does not run");
 }
 
