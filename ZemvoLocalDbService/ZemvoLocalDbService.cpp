@@ -6,6 +6,7 @@
 #include <ZemvoInternal/QtCompat.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoInternal/SyncabilityRule.h>
+#include <ZemvoInternal/WideText.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
@@ -93,7 +94,7 @@ QString Quoted(const QString& text)
 
 QString Quoted(const std::wstring& text)
 {
-    return Quoted(QString::fromStdWString(text));
+    return Quoted(WideText::FromWide(text));
 }
 
 QString Library(const std::wstring& libraryKey)
@@ -196,6 +197,14 @@ QString QueryFailed(const std::wstring& libraryKey, const std::wstring& componen
 {
     return Component(libraryKey, componentId) + QStringLiteral("the query failed on ")
         + Quoted(database.databaseName()) + QStringLiteral(": ") + error.text();
+}
+
+// What sqlite3_bind_text16 would make of the id is another id: it is not looked up.
+QString IdNotBindable(const std::wstring& libraryKey, const std::wstring& componentId)
+{
+    return Component(libraryKey, componentId)
+        + QStringLiteral("an id that begins with U+FEFF or U+FFFE is not looked up: SQLite "
+                         "would read that unit as a byte-order mark and search for another id");
 }
 
 QString NoRow(const std::wstring& libraryKey, const std::wstring& componentId,
@@ -357,7 +366,12 @@ QSqlRecord ReadNewestRow(const QSqlDatabase& database, const std::wstring& libra
                                                           query.lastError())));
         return QSqlRecord();
     }
-    query.addBindValue(QString::fromStdWString(componentId));
+    const QString id = WideText::FromWide(componentId);
+    if (!WideText::BindsUnchanged(id)) {
+        qCDebug(Log, "%s", qUtf8Printable(Messages::IdNotBindable(libraryKey, componentId)));
+        return QSqlRecord();
+    }
+    query.addBindValue(id);
     if (!query.exec()) {
         qCDebug(Log, "%s",
                 qUtf8Printable(
@@ -414,7 +428,7 @@ ZemvoLocalDbService* ZemvoLocalDbService::Get()
 }
 
 ZemvoLocalDbService::ZemvoLocalDbService()
-    : m_appDataFolder(QString::fromStdWString(PathUtils::GetAppDataLocalAppFolderPath()))
+    : m_appDataFolder(WideText::FromWide(PathUtils::GetAppDataLocalAppFolderPath()))
 { }
 
 ZemvoLocalDbService::ZemvoLocalDbService(const ZemvoLocalDbService& other) = default;
@@ -445,7 +459,7 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
             qCDebug(Log, "%s", qUtf8Printable(Messages::NoDatabaseFile(libraryKey, path)));
             return QSqlDatabase();
         }
-        const QString connectionName = QString::fromStdWString(libraryKey);
+        const QString connectionName = WideText::FromWide(libraryKey);
         if (!QSqlDatabase::contains(connectionName)) {
             std::optional<QSqlDatabase> added = AddConnection(connectionName, path);
             if (added) {

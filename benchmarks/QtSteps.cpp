@@ -3,6 +3,7 @@
 #include <ZemvoInternal/ComponentRecord.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/QtCompat.h>
+#include <ZemvoInternal/WideText.h>
 
 #include <QFileInfo>
 
@@ -21,7 +22,7 @@ ZEMVO_BENCH_STEP void QtFindDatabase(QtLookup& lookup)
 
 ZEMVO_BENCH_STEP void QtDatabase(QtLookup& lookup)
 {
-    const QString name = QString::fromStdWString(lookup.key);
+    const QString name = qorv::WideText::FromWide(lookup.key);
     if (QSqlDatabase::contains(name)) {
         lookup.database = QSqlDatabase::database(name, true);
         return;
@@ -43,7 +44,9 @@ ZEMVO_BENCH_STEP void QtPrepare(QtLookup& lookup)
 
 ZEMVO_BENCH_STEP void QtBindAndExec(QtLookup& lookup)
 {
-    lookup.query->addBindValue(QString::fromStdWString(lookup.componentId));
+    const QString id = qorv::WideText::FromWide(lookup.componentId);
+    Check(qorv::WideText::BindsUnchanged(id), "id cannot be bound");
+    lookup.query->addBindValue(id);
     Check(lookup.query->exec(), "lookup does not run");
 }
 

@@ -152,15 +152,107 @@ TEST_P(StoredUnderOddNamesTest, FindsExactlyItsOwnRow)
     EXPECT_EQ(component->Name, L"own");
 }
 
-INSTANTIATE_TEST_SUITE_P(BadInputTest, StoredUnderOddNamesTest,
-                         ::testing::Values(StoredCase { "NulInId", L"k",
-                                                        std::wstring(L"7\0tail", 6) },
-                                           StoredCase { "NestedKey", L"outer/inner", L"7" },
-                                           StoredCase { "PlaceMarkers", L"%1%2", L"%3%1" },
-                                           StoredCase { "QuerySyntax", L"k", L"7' OR '1'='1" },
-                                           StoredCase { "LongId", L"k", kLong },
-                                           StoredCase { "NonAscii", L"库", L"组件-Ω-\U0001F600" }),
+INSTANTIATE_TEST_SUITE_P(
+    BadInputTest, StoredUnderOddNamesTest,
+    ::testing::Values(StoredCase { "NulInId", L"k", std::wstring(L"7\0tail", 6) },
+                      StoredCase { "NestedKey", L"outer/inner", L"7" },
+                      StoredCase { "PlaceMarkers", L"%1%2", L"%3%1" },
+                      StoredCase { "QuerySyntax", L"k", L"7' OR '1'='1" },
+                      StoredCase { "LongId", L"k", kLong },
+                      StoredCase { "NonAscii", L"库", L"组件-Ω-\U0001F600" },
+                      StoredCase { "MarkBeginsKey", L"\uFEFF", L"7" },
+                      StoredCase { "SwappedMarkBeginsKey", L"\uFFFE", L"7" },
+                      StoredCase { "MarksAfterTheFirstUnit", L"k\uFEFF", L"7\uFEFF\uFEFF" }),
+    zemvotest::CaseName());
+
+// A byte-order mark in front of a key is part of the folder's name: the key names a folder of
+// its own, never the library of the key without it.
+TEST(BadInputTest, KeyBeginningWithAMarkNamesAFolderOfItsOwn)
+{
+    LocalLibraryFixture plain(zemvotest::UniqueLibraryKey(L"plain"));
+    plain.CreateComponentTable();
+    plain.AddComponentBound(L"7", 1, QStringLiteral("plain"));
+    plain.WriteTimeStampBytes("42\r\n");
+    auto* const service = qorv::ZemvoLocalDbService::Get();
+
+    for (const wchar_t* mark : { L"\uFEFF", L"\uFEFF\uFEFF", L"\uFFFE" }) {
+        const LocalLibraryFixture marked(mark + plain.Key());
+        EXPECT_EQ(service->GetComponentOfMaxVersion(marked.Key(), L"7"), nullptr);
+        EXPECT_TRUE(service->IsComponentSyncable(marked.Key(), L"7", 1, false));
+        std::wstring message;
+        EXPECT_EQ(service->GetLastSyncTimeStamp(marked.Key(), message), -1);
+        EXPECT_EQ(message,
+                  L"time stamp file not exist '" + marked.TimeStampPath().toStdWString() + L"'");
+    }
+}
+
+struct UnboundIdCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(UnboundIdCase)
+    const char* name;
+    std::wstring componentId;
+};
+
+class IdBeginningWithAMarkTest : public ::testing::TestWithParam<UnboundIdCase>
+{ };
+
+// SQLite reads a leading U+FEFF or U+FFFE of a bound text as a byte-order mark, so such an id
+// cannot be looked up as itself: it finds nothing, also where the library holds the id itself
+// and the ids it would be misread as.
+TEST_P(IdBeginningWithAMarkTest, FindsNothingRatherThanAnotherRow)
+{
+    const UnboundIdCase& c = GetParam();
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    library.CreateComponentTable();
+    int version = 0;
+    for (const std::wstring& stored :
+         { std::wstring(L"7"), std::wstring(L"\u3700"), std::wstring(L"\uFEFF7"), c.componentId,
+           c.componentId.substr(1) }) {
+        library.AddComponentBound(stored, ++version, zemvotest::UnitsOf(stored));
+    }
+    auto* const service = qorv::ZemvoLocalDbService::Get();
+
+    EXPECT_EQ(service->GetComponentOfMaxVersion(library.Key(), c.componentId), nullptr);
+    EXPECT_FALSE(service->IsComponentSyncable(library.Key(), c.componentId, INT_MAX, true));
+    EXPECT_TRUE(service->IsComponentSyncable(library.Key(), c.componentId, INT_MIN, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInputTest, IdBeginningWithAMarkTest,
+                         ::testing::Values(UnboundIdCase { "Mark", L"\uFEFF7" },
+                                           UnboundIdCase { "TwoMarks", L"\uFEFF\uFEFF7" },
+                                           UnboundIdCase { "SwappedMark", L"\uFFFE7" },
+                                           UnboundIdCase { "SwappedMarkThenMark",
+                                                           L"\uFFFE\uFEFF7" }),
                          zemvotest::CaseName());
+
+#if WCHAR_MAX > 0xFFFF
+// Qt's UTF-32 decoder reads a leading 0xFFFE0000 as a mark of the other byte order.
+INSTANTIATE_TEST_SUITE_P(Utf32BadInputTest, IdBeginningWithAMarkTest,
+                         ::testing::Values(UnboundIdCase { "SwappedUtf32Mark",
+                                                           { static_cast<wchar_t>(0xFFFE0000U),
+                                                             static_cast<wchar_t>(0x37000000U) } }),
+                         zemvotest::CaseName());
+#endif
+
+// A row's texts come back with every unit, a leading mark included; U+FFFE, a noncharacter,
+// comes back as SQLite reads it out of its UTF-8, as U+FFFD.
+TEST(BadInputTest, StoredTextsKeepALeadingMark)
+{
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral(u"7\uFEFF"), QStringLiteral("1"),
+                         QStringLiteral(u"\uFEFFn"), QStringLiteral(u"\uFFFEp"),
+                         QStringLiteral(u"\uFEFF\uFEFFc"));
+
+    const auto component
+        = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.Key(), L"7\uFEFF");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Id, L"7\uFEFF");
+    EXPECT_EQ(component->Name, L"\uFEFFn");
+    EXPECT_EQ(component->PublicCompId, L"\uFFFDp");
+    EXPECT_EQ(component->CategoryCode, L"\uFEFF\uFEFFc");
+}
 
 TEST(BadInputTest, TimeStampFileOfTensOfMegabytes)
 {

@@ -68,6 +68,45 @@ TEST(CommandManagerTest, WhatACommandThrowsReachesTheSender)
     EXPECT_THROW(manager.SendCommand(L"Cmd"), std::runtime_error);
 }
 
+// Unregisters itself while it runs. The flags are static, so that Execute reads them without
+// touching the object, which may be gone by then.
+class SelfRemovingCommand : public norq::ICommand
+{
+public:
+    explicit SelfRemovingCommand(norq::CommandManager& manager)
+        : m_manager(manager)
+    { }
+    ~SelfRemovingCommand() override { s_destroyed = true; }
+
+    void Execute(const norq::CommandParameters&) override
+    {
+        m_manager.RegisterCommand(L"Cmd", nullptr);
+        s_destroyedDuringTheRun = s_destroyed;
+    }
+
+    static bool s_destroyed;
+    static bool s_destroyedDuringTheRun;
+
+private:
+    norq::CommandManager& m_manager;
+};
+
+bool SelfRemovingCommand::s_destroyed = false;
+bool SelfRemovingCommand::s_destroyedDuringTheRun = false;
+
+TEST(CommandManagerTest, CommandThatUnregistersItselfOutlivesItsRun)
+{
+    norq::CommandManager manager;
+    // The manager holds the only reference.
+    manager.RegisterCommand(L"Cmd", std::make_shared<SelfRemovingCommand>(manager));
+
+    EXPECT_TRUE(manager.SendCommand(L"Cmd"));
+
+    EXPECT_FALSE(SelfRemovingCommand::s_destroyedDuringTheRun);
+    EXPECT_TRUE(SelfRemovingCommand::s_destroyed);
+    EXPECT_EQ(manager.GetCommand(L"Cmd"), nullptr);
+}
+
 TEST(CommandManagerTest, InstalledManagerIsWhatGetReturns)
 {
     norq::CommandManager manager;

@@ -147,10 +147,16 @@ TEST(ComponentLookupTest, VersionsBeyond32BitsReadAsTheNearestInRange)
                        "INSERT INTO ComponentId VALUES ('d', -2147483649, '');"
                        "INSERT INTO ComponentId VALUES ('e', -9223372036854775808, '');"
                        "INSERT INTO ComponentId VALUES ('f', '4294967297', '');"
-                       "INSERT INTO ComponentId VALUES ('g', 2147483647, '');");
+                       "INSERT INTO ComponentId VALUES ('g', 2147483647, '');"
+                       "INSERT INTO ComponentId VALUES ('h', 1e30, '');"
+                       "INSERT INTO ComponentId VALUES ('i', -1e30, '');"
+                       "INSERT INTO ComponentId VALUES ('j', 2147483648.5, '');"
+                       "INSERT INTO ComponentId VALUES ('k', -2147483649.5, '');"
+                       "INSERT INTO ComponentId VALUES ('l', 12.0, '');");
     const std::pair<const wchar_t*, int> expected[] = {
         { L"a", INT_MAX }, { L"b", INT_MAX }, { L"c", INT_MAX }, { L"d", INT_MIN },
-        { L"e", INT_MIN }, { L"f", INT_MAX }, { L"g", INT_MAX },
+        { L"e", INT_MIN }, { L"f", INT_MAX }, { L"g", INT_MAX }, { L"h", INT_MAX },
+        { L"i", INT_MIN }, { L"j", INT_MAX }, { L"k", INT_MIN }, { L"l", 12 },
     };
     for (const auto& [id, version] : expected) {
         const auto component = Service()->GetComponentOfMaxVersion(library.Key(), id);

@@ -225,7 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase { "Update", Sample({ "update", "demo", "A", "5" }), 0,
                    HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", 5 } }) },
         JsonCase { "UpdateNegativeWithoutDashes", Sample({ "update", "demo", "A", "-1" }), 0,
-                   HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", -1 } }) }),
+                   HandedOver("XOLUpdateComponentsCmd", QJsonObject { { "A", -1 } }) },
+        // Arguments are passed on with every unit: a leading U+FEFF is no byte-order mark.
+        JsonCase {
+            "ComponentIdBeginningWithMarks",
+            Sample({ "component", "demo", QStringLiteral(u"\uFEFF\uFEFF7") }), 1,
+            QJsonObject { { "found", false },
+                          { "reason",
+                            QStringLiteral(u"component '\uFEFF\uFEFF7' in library 'demo': "
+                                           "an id that begins with U+FEFF or U+FFFE is not "
+                                           "looked up: SQLite would read that unit as a "
+                                           "byte-order mark and search for another id") } } },
+        JsonCase {
+            "TimeStampKeyBeginningWithAMark",
+            Sample({ "timestamp", QStringLiteral(u"\uFEFFdemo") }), 1,
+            QJsonObject { { "error",
+                            QStringLiteral("time stamp file not exist '") + kSampleAppData
+                                + QStringLiteral(u"/\uFEFFdemo/ProductLibrary/time.txt'") } } }),
     zemvotest::CaseName());
 
 struct TextCase
@@ -269,6 +285,18 @@ INSTANTIATE_TEST_SUITE_P(
                    QString(),
                    QStringLiteral("zemvo-localdb: component '404' not found in library 'demo': ")
                        + kNotInSample + QLatin1Char('\n') },
+        TextCase { "LoneDashIsAnId",
+                   { "component", "demo", "-" },
+                   1,
+                   QString(),
+                   QStringLiteral("zemvo-localdb: component '-' not found in library 'demo': ")
+                       + kNotInSample + QLatin1Char('\n') },
+        TextCase { "DashesEndTheOptions",
+                   { "component", "demo", "--", "-x" },
+                   1,
+                   QString(),
+                   QStringLiteral("zemvo-localdb: component '-x' not found in library 'demo': ")
+                       + kNotInSample + QLatin1Char('\n') },
         TextCase { "SyncableYes",
                    { "syncable", "demo", QStringLiteral(u"Ω-1"), "2" },
                    0,
@@ -297,6 +325,13 @@ INSTANTIATE_TEST_SUITE_P(
                    { "sync" },
                    0,
                    QStringLiteral("handed over XOLSyncComponentsCmd with no parameters\n"),
+                   QString() },
+        // Qt 5's JSON parser drops a leading U+FEFF of a key: the text shows every unit.
+        TextCase { "UpdateIdBeginningWithMarks",
+                   { "update", "demo", QStringLiteral(u"\uFEFF\uFEFF7"), "4" },
+                   0,
+                   QStringLiteral(u"handed over XOLUpdateComponentsCmd with parameters "
+                                  u"\uFEFF\uFEFF7=4\n"),
                    QString() },
         TextCase { "Update",
                    { "update", "demo", "7", "4" },
@@ -388,24 +423,50 @@ TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
     EXPECT_EQ(text.Err(), QStringLiteral("zemvo-localdb: ") + message + QLatin1Char('\n'));
 }
 
-// Qt 5 writes JSON numbers as doubles: beyond 2^53 the exact value comes as text as well.
-TEST(DiagnosticProgramTest, TimeStampBeyondTwoToTheFiftyThirdAlsoComesAsText)
+struct TimeStampCase
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    library.WriteTimeStampBytes("9007199254740993\r\n");
+    ZEMVO_PRINT_CASE_BY_NAME(TimeStampCase)
+    const char* name;
+    QByteArray stored; ///< the first line of time.txt
+    bool exactText; ///< whether --json also gives it as timestampText
+};
 
+class ProgramTimeStampTest : public ::testing::TestWithParam<TimeStampCase>
+{ };
+
+// A stored value is printed as it is, -1 included. Qt 5 writes JSON numbers as doubles: beyond
+// 2^53, either way, the exact value comes as text as well.
+TEST_P(ProgramTimeStampTest, PrintsTheStoredValue)
+{
+    const TimeStampCase& c = GetParam();
+    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    library.WriteTimeStampBytes(c.stored + "\r\n");
+
+    const ProgramRun text = RunProgram(InAppData({ "timestamp", Key(library) }));
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out, c.stored + "\n");
+    EXPECT_EQ(text.err, QByteArray());
     const ProgramRun timestamp = RunProgram(InAppData({ "--json", "timestamp", Key(library) }));
     EXPECT_EQ(timestamp.exitCode, 0);
-    EXPECT_EQ(timestamp.Json().value("timestampText").toString(),
-              QStringLiteral("9007199254740993"));
-    const ProgramRun check = RunProgram(InAppData({ "--json", "check", Key(library) }));
-    EXPECT_EQ(check.Json().value("timestampText").toString(), QStringLiteral("9007199254740993"));
-
-    library.WriteTimeStampBytes("9007199254740992\r\n");
-    EXPECT_FALSE(RunProgram(InAppData({ "--json", "timestamp", Key(library) }))
-                     .Json()
-                     .contains("timestampText"));
+    const QJsonObject json = timestamp.Json();
+    EXPECT_EQ(json.value("timestamp").toDouble(), c.stored.toDouble());
+    if (c.exactText) {
+        EXPECT_EQ(json.value("timestampText").toString(), QString::fromLatin1(c.stored));
+        const ProgramRun check = RunProgram(InAppData({ "--json", "check", Key(library) }));
+        EXPECT_EQ(check.Json().value("timestampText").toString(), QString::fromLatin1(c.stored));
+    } else {
+        EXPECT_FALSE(json.contains("timestampText")) << timestamp.out.toStdString();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DiagnosticProgramTest, ProgramTimeStampTest,
+    ::testing::Values(TimeStampCase { "MinusOne", "-1", false },
+                      TimeStampCase { "TwoToTheFiftyThird", "9007199254740992", false },
+                      TimeStampCase { "BeyondTwoToTheFiftyThird", "9007199254740993", true },
+                      TimeStampCase { "MinusTwoToTheFiftyThird", "-9007199254740992", false },
+                      TimeStampCase { "BelowMinusTwoToTheFiftyThird", "-9007199254740993", true }),
+    zemvotest::CaseName());
 
 TEST(DiagnosticProgramTest, UpdateWithUnicodeIdAndNegativeVersion)
 {
@@ -583,6 +644,7 @@ enum class State {
     NoVersionColumn,
     NoIdColumn,
     NumericIds,
+    DamagedWithoutTable,
     FifoDatabase,
     FifoTimeStamp,
     LockedByAWriter,
@@ -659,6 +721,20 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
                            "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
                            "INSERT INTO ComponentId VALUES (7, 1, 'n', 'p', 'c');");
         break;
+    case State::DamagedWithoutTable: {
+        library.ExecuteSql("CREATE TABLE Other (x TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                           "ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO Other SELECT "
+                           "printf('%.200c', 'x') FROM n;");
+        QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
+        const int pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8)
+            | static_cast<unsigned char>(bytes.at(17));
+        ASSERT_GT(bytes.size(), 3 * pageSize);
+        for (int i = 2 * pageSize; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(0x5a);
+        }
+        library.WriteDatabaseBytes(bytes);
+        break;
+    }
     case State::FifoDatabase:
         library.MakeLibraryFolder();
         fifo = std::make_unique<Fifo>(library.DatabasePath());
@@ -816,6 +892,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "not usable: 1 of 1 rows store their Id as a number (7, say)",
                     "lookups, which ask for the id as text, do not find them", -1,
                     "no row with that id" },
+        CheckCase { "DamagedWithoutTable", State::DamagedWithoutTable, 1, false, -1,
+                    "not usable: the database is damaged", "no table ComponentId", -1,
+                    "no such table: ComponentId" },
         CheckCase { "FifoDatabase", State::FifoDatabase, 1, false, -1,
                     "not usable: ", "is not a regular file", -1, "" },
         // The service's own message: it reads only a regular file.
@@ -900,6 +979,8 @@ TEST(DiagnosticProgramTest, CheckOfAMissingLibraryCreatesNothing)
         << run.out.toStdString();
     EXPECT_TRUE(run.Out().contains(QStringLiteral("verdict:           not usable: the library has "
                                                   "no database: ")));
+    // A file that is not there is no file that is not a regular one.
+    EXPECT_FALSE(run.Out().contains(QStringLiteral("not a regular file"))) << run.out.toStdString();
     EXPECT_TRUE(QDir(EmptyAppData()).isEmpty());
 }
 
@@ -929,6 +1010,8 @@ TEST(DiagnosticProgramTest, CheckNamesWhereTheFolderCameFrom)
     const auto from = [](const ProgramRun& run) {
         return run.Json().value("environment").toObject().value("appDataFrom").toString();
     };
+    EXPECT_EQ(from(RunProgram({ "--json", "check", "k" }, environment)), QStringLiteral("default"));
+    environment.insert(QStringLiteral("QORV_LOCAL_APPDATA"), QString());
     EXPECT_EQ(from(RunProgram({ "--json", "check", "k" }, environment)), QStringLiteral("default"));
     environment.insert(QStringLiteral("QORV_LOCAL_APPDATA"), EmptyAppData());
     const ProgramRun fromEnvironment = RunProgram({ "--json", "check", "k" }, environment);
@@ -1001,6 +1084,8 @@ struct DriverCase
     ZEMVO_PRINT_CASE_BY_NAME(DriverCase)
     const char* name;
     QStringList arguments;
+    bool messageOnStandardError; ///< check says it on standard output, in its report
+    bool brokenPlugin = false; ///< sqldrivers/ holds a file Qt cannot load as the driver
 };
 
 class ProgramWithoutDriverTest : public ::testing::TestWithParam<DriverCase>
@@ -1008,10 +1093,21 @@ class ProgramWithoutDriverTest : public ::testing::TestWithParam<DriverCase>
 
 TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
 {
+    const DriverCase& c = GetParam();
     const ProgramWithoutDriver install;
     ASSERT_TRUE(install.Ready());
+    if (c.brokenPlugin) {
+#ifdef Q_OS_WIN
+        const QString name = QStringLiteral("qsqlite.dll");
+#else
+        const QString name = QStringLiteral("libqsqlite.so");
+#endif
+        ASSERT_TRUE(QDir(install.Plugins()).mkpath(QStringLiteral("sqldrivers")));
+        QFile broken(install.Plugins() + QStringLiteral("/sqldrivers/") + name);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write("not a plugin") > 0);
+    }
     const QStringList arguments
-        = QStringList { QStringLiteral("--appdata"), kSampleAppData } + GetParam().arguments;
+        = QStringList { QStringLiteral("--appdata"), kSampleAppData } + c.arguments;
 
     const ProgramRun text = install.Answer(arguments);
     EXPECT_EQ(text.exitCode, 1);
@@ -1031,15 +1127,39 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
     const ProgramRun json = install.Answer(jsonArguments);
     EXPECT_EQ(json.exitCode, 1);
     EXPECT_TRUE(json.Out().contains(QStringLiteral("driver QSQLITE is not available")));
-    EXPECT_FALSE(json.Err().contains(QStringLiteral("QSqlDatabase:")));
+    EXPECT_EQ(json.err, QByteArray());
+
+    // Standard error holds the message and nothing else: no warning of Qt's, no empty line.
+    if (!c.messageOnStandardError) {
+        EXPECT_EQ(text.err, QByteArray());
+        return;
+    }
+    QStringList folders;
+    for (const auto& folder : json.Json().value("pluginFolders").toArray()) {
+        folders << folder.toString();
+    }
+    EXPECT_EQ(text.Err(),
+              QStringLiteral("zemvo-localdb: Qt's SQLite driver QSQLITE is not available: no "
+                             "lookup can read a library\n"
+                             "zemvo-localdb:   Qt looked for sqldrivers/ in: ")
+                  + folders.join(QStringLiteral(", "))
+                  + QStringLiteral("\nzemvo-localdb:   to fix: install Debian's package "
+                                   "libqt%1sql%1-sqlite; on Windows ship sqldrivers/qsqlite.dll "
+                                   "beside the program or in the plugin folder that qt.conf "
+                                   "names, and the sqlite3.dll it loads where Qt uses the "
+                                   "system's SQLite\n")
+                        .arg(QT_VERSION_MAJOR));
 }
 
-INSTANTIATE_TEST_SUITE_P(DiagnosticProgramTest, ProgramWithoutDriverTest,
-                         ::testing::Values(DriverCase { "Component", { "component", "demo", "7" } },
-                                           DriverCase { "Syncable",
-                                                        { "syncable", "demo", "7", "9" } },
-                                           DriverCase { "Check", { "check", "demo" } }),
-                         zemvotest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    DiagnosticProgramTest, ProgramWithoutDriverTest,
+    ::testing::Values(DriverCase { "Component", { "component", "demo", "7" }, true },
+                      DriverCase { "Syncable", { "syncable", "demo", "7", "9" }, true },
+                      DriverCase { "Check", { "check", "demo" }, false },
+                      DriverCase {
+                          "ComponentWithABrokenPlugin", { "component", "demo", "7" }, true, true },
+                      DriverCase { "CheckWithABrokenPlugin", { "check", "demo" }, false, true }),
+    zemvotest::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Read-only media

@@ -51,9 +51,24 @@ LocalLibraryFixture::~LocalLibraryFixture()
         << "in " << LibraryFolder().toStdString();
 }
 
+QString UnitsOf(const std::wstring& text)
+{
+    QString units;
+    for (const wchar_t unit : text) {
+        const auto value = static_cast<char32_t>(unit);
+        if (value > 0xFFFF) {
+            units += QChar(QChar::highSurrogate(value));
+            units += QChar(QChar::lowSurrogate(value));
+        } else {
+            units += QChar(static_cast<char16_t>(value));
+        }
+    }
+    return units;
+}
+
 QString LocalLibraryFixture::KeyFolder() const
 {
-    return m_appDataFolder + QLatin1Char('/') + QString::fromStdWString(m_libraryKey);
+    return m_appDataFolder + QLatin1Char('/') + UnitsOf(m_libraryKey);
 }
 
 QString LocalLibraryFixture::LibraryFolder() const
@@ -114,7 +129,7 @@ void LocalLibraryFixture::AddComponentBound(const std::wstring& id, int version,
     sqlite3* database = nullptr;
     const QByteArray path = DatabasePath().toUtf8(); // sqlite3_open takes UTF-8 everywhere
     sqlite3_stmt* statement = nullptr;
-    const QByteArray idText = QString::fromStdWString(id).toUtf8();
+    const QByteArray idText = UnitsOf(id).toUtf8();
     const QByteArray nameText = name.toUtf8();
     const bool added = sqlite3_open(path.constData(), &database) == SQLITE_OK
         && sqlite3_prepare_v2(database,

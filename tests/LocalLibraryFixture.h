@@ -8,6 +8,10 @@
 
 namespace zemvotest {
 
+/// The text a std::wstring holds, unit by unit (UTF-32 or UTF-16 as wchar_t is wide), with no
+/// unit read as a byte-order mark, as a file name or an SQLite value is meant to hold it.
+QString UnitsOf(const std::wstring& text);
+
 /// The files of one key's local library below an application-data folder, written by the
 /// sqlite3 C library and plain file I/O.
 ///

@@ -25,7 +25,8 @@ struct SyncabilityCase
 
 // One library for all cases: "c3" stored at versions 1, 3 and 2, "c10" at 9, 10 and 2 (newest
 // only by number, not as text), "neg" at -1, "min" at INT_MIN and "max" at INT_MAX, "over" and
-// "wide" above the 32-bit range, "under" below it; "none" is not stored.
+// "wide" above the 32-bit range, "under" below it, "real" and "negreal" as REAL values far
+// beyond 64 bits; "none" is not stored.
 class SyncabilityTest : public ::testing::TestWithParam<SyncabilityCase>
 {
 public:
@@ -44,7 +45,9 @@ public:
                               "INSERT INTO ComponentId VALUES ('c10', 2, '', '', '');"
                               "INSERT INTO ComponentId VALUES ('over', 2147483648, '', '', '');"
                               "INSERT INTO ComponentId VALUES ('wide', 4294967297, '', '', '');"
-                              "INSERT INTO ComponentId VALUES ('under', -2147483649, '', '', '');");
+                              "INSERT INTO ComponentId VALUES ('under', -2147483649, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('real', 1e30, '', '', '');"
+                              "INSERT INTO ComponentId VALUES ('negreal', -1e30, '', '', '');");
     }
     static void TearDownTestSuite()
     {
@@ -82,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncabilityCase { "LocalJustAbove32Bits", L"over", INT_MAX, false, false },
                       SyncabilityCase { "LocalFarAbove32Bits", L"wide", INT_MAX, false, false },
                       SyncabilityCase { "LocalBelow32Bits", L"under", INT_MIN + 1, false, true },
+                      SyncabilityCase { "LocalRealFarAbove", L"real", 5, false, false },
+                      SyncabilityCase { "LocalRealFarBelow", L"negreal", INT_MIN + 1, false, true },
                       SyncabilityCase { "MustExistAndStored", L"c3", 0, true, true },
                       SyncabilityCase { "MustExistIgnoresTheVersion", L"c3", 100, true, true },
                       SyncabilityCase { "MustExistButNotStored", L"none", 100, true, false }),

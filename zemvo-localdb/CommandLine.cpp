@@ -1,9 +1,19 @@
 #include "CommandLine.h"
 
+#include <ZemvoInternal/WideText.h>
+
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h> // CommandLineToArgvW
+#endif
 
 namespace zemvolocaldb {
 
@@ -241,6 +251,32 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         request.version = *version;
     }
     return ParsedCommandLine { request, QString(), words.json };
+}
+
+QStringList ProgramArguments(int argc, char** argv)
+{
+    QStringList arguments;
+#ifdef _WIN32
+    // The wide command line, as Qt reads it, but each argument taken unit by unit.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) {
+        arguments << qorv::WideText::FromWide(std::wstring(wide[i]));
+    }
+    LocalFree(wide);
+#else
+    // Decoded in the locale's encoding, as Qt does. Where its decoder drops a leading UTF-8
+    // byte-order mark, it drops the one put in front of each argument and keeps the rest.
+    static const QByteArray mark("\xEF\xBB\xBF");
+    const bool dropsMark = QString::fromLocal8Bit(mark).isEmpty();
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        arguments << QString::fromLocal8Bit(dropsMark ? mark + argument : argument);
+    }
+#endif
+    return arguments;
 }
 
 } // namespace zemvolocaldb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,10 @@ struct ParsedCommandLine
     QString usageError;
     bool json = false;
 };
+
+/// The program's arguments as given, every code unit kept: Qt's own list drops a leading
+/// U+FEFF of each, taking it for a byte-order mark.
+QStringList ProgramArguments(int argc, char** argv);
 
 /// Reads the program's arguments (the program name first). Options may stand anywhere; "--"
 /// ends them, so that an id may begin with "-". An argument that is a negative whole number

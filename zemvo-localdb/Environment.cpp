@@ -2,6 +2,7 @@
 
 #include <Qorv.Tools/PathUtils.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/WideText.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -78,7 +79,7 @@ Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
     environment.driverAvailable = !environment.sqliteVersion.isEmpty();
     environment.pluginFolders = QCoreApplication::libraryPaths();
     environment.appDataFolder
-        = QString::fromStdWString(qorv::PathUtils::GetAppDataLocalAppFolderPath());
+        = qorv::WideText::FromWide(qorv::PathUtils::GetAppDataLocalAppFolderPath());
     if (appDataOption) {
         environment.appDataSource = QStringLiteral("--appdata");
     } else if (!qEnvironmentVariableIsEmpty("QORV_LOCAL_APPDATA")) {

@@ -3,6 +3,7 @@
 #include "Environment.h"
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QDir>
@@ -578,7 +579,7 @@ void ReadTimeStamp(const std::wstring& libraryKey, LibraryFindings& findings)
     std::wstring message;
     findings.timeStamp
         = qorv::ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(libraryKey, message);
-    findings.timeStampError = QString::fromStdWString(message);
+    findings.timeStampError = qorv::WideText::FromWide(message);
     if (!findings.timeStampError.isEmpty()) {
         AddProblem(findings,
                    QStringLiteral("the time stamp does not read: ") + findings.timeStampError,
@@ -668,7 +669,15 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     if (problem != findings.problems.end()) {
         return problem->fix;
     }
-    return FixOfSqliteError(findings.databasePath, reason);
+    const QString fix = FixOfSqliteError(findings.databasePath, reason);
+    if (fix.isEmpty() || reason.contains(QLatin1String("database is locked"))) {
+        return fix;
+    }
+    // The query failed on what the file holds: only the whole examination tells which of its
+    // problems comes first (a damaged file may also lack its table). That costs a check, but
+    // only for a library no lookup can read.
+    const LibraryFindings examined = CheckLibrary(environment, libraryKey);
+    return examined.Usable() ? fix : examined.problems.front().fix;
 }
 
 bool LibraryFindings::Usable() const

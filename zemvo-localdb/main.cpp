@@ -13,6 +13,7 @@
 #include <NorqDevService/CommandManager.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoInternal/SyncabilityRule.h>
+#include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 #include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoSupport/RecordingCommand.h>
@@ -132,11 +133,11 @@ Outcome LookUpComponent(const Environment& environment, const Request& request,
         return outcome;
     }
     const Fields fields = {
-        { QStringLiteral("id"), QString::fromStdWString(component->Id) },
+        { QStringLiteral("id"), qorv::WideText::FromWide(component->Id) },
         { QStringLiteral("version"), QString::number(component->Version) },
-        { QStringLiteral("name"), QString::fromStdWString(component->Name) },
-        { QStringLiteral("publicCompId"), QString::fromStdWString(component->PublicCompId) },
-        { QStringLiteral("categoryCode"), QString::fromStdWString(component->CategoryCode) },
+        { QStringLiteral("name"), qorv::WideText::FromWide(component->Name) },
+        { QStringLiteral("publicCompId"), qorv::WideText::FromWide(component->PublicCompId) },
+        { QStringLiteral("categoryCode"), qorv::WideText::FromWide(component->CategoryCode) },
     };
     for (const auto& field : fields) {
         outcome.json.insert(field.first, field.second);
@@ -209,7 +210,7 @@ Outcome ReadTimeStamp(const Request& request)
     Outcome outcome;
     if (!message.empty()) {
         outcome.exitCode = 1;
-        outcome.error = QString::fromStdWString(message);
+        outcome.error = qorv::WideText::FromWide(message);
         outcome.json.insert(QStringLiteral("error"), outcome.error);
         return outcome;
     }
@@ -226,7 +227,7 @@ QString ParametersText(const norq::CommandParameters& parameters)
     }
     QStringList entries;
     for (const auto& parameter : parameters) {
-        entries << QString::fromStdWString(parameter.first) + QLatin1Char('=')
+        entries << qorv::WideText::FromWide(parameter.first) + QLatin1Char('=')
                 + QString::number(parameter.second.ToInt());
     }
     entries.sort();
@@ -237,7 +238,7 @@ QJsonObject ParametersJson(const norq::CommandParameters& parameters)
 {
     QJsonObject json;
     for (const auto& parameter : parameters) {
-        json.insert(QString::fromStdWString(parameter.first), parameter.second.ToInt());
+        json.insert(qorv::WideText::FromWide(parameter.first), parameter.second.ToInt());
     }
     return json;
 }
@@ -250,11 +251,11 @@ Outcome HandOverOutcome(bool handedOver, const std::wstring& message, const std:
     outcome.json.insert(QStringLiteral("handedOver"), handedOver);
     if (!handedOver) {
         outcome.exitCode = 1;
-        outcome.error = QString::fromStdWString(message);
+        outcome.error = qorv::WideText::FromWide(message);
         outcome.json.insert(QStringLiteral("error"), outcome.error);
         return outcome;
     }
-    const QString id = QString::fromStdWString(commandId);
+    const QString id = qorv::WideText::FromWide(commandId);
     const norq::CommandParameters received = command.Received().value_or(norq::CommandParameters());
     outcome.json.insert(QStringLiteral("command"), id);
     outcome.json.insert(QStringLiteral("parameters"), ParametersJson(received));
@@ -517,7 +518,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("zemvo-localdb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEMVO_VERSION));
 
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+    const ParsedCommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv));
     if (!parsed.request) {
         return ReportUsageError(parsed);
     }

@@ -7,6 +7,7 @@
 
 #include <Qorv.Core/IProjectComponent.h>
 
+#include <QMetaType>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -29,11 +30,21 @@ inline std::wstring ColumnText(const QSqlRecord& record, const QString& column)
     return ColumnValue(record, column).toString().toStdWString();
 }
 
-/// SQLite stores 64-bit integers; a value beyond the record's 32 bits reads as the nearest one
-/// it can hold, so that it still compares the right way with a caller's version. A value that
-/// is not a number reads as 0.
+/// SQLite stores 64-bit integers and doubles; a value beyond the record's 32 bits reads as the
+/// nearest one it can hold, so that it still compares the right way with a caller's version. A
+/// value that is not a number reads as 0.
 inline int VersionFromValue(const QVariant& value)
 {
+    // A double beyond 64 bits would convert to the lowest 64-bit value, with success.
+    if (value.userType() == QMetaType::Double) {
+        const double real = value.toDouble();
+        if (real > std::numeric_limits<int>::max()) {
+            return std::numeric_limits<int>::max();
+        }
+        if (real < std::numeric_limits<int>::min()) {
+            return std::numeric_limits<int>::min();
+        }
+    }
     bool converted = false;
     const qlonglong version = value.toLongLong(&converted);
     if (!converted) {

@@ -3,6 +3,8 @@
 // Where a local library's files lie and how its database is read. Shared by the service and
 // the diagnostic program of this repository; not installed and not part of the API.
 
+#include "WideText.h"
+
 #include <QString>
 
 #include <string>
@@ -64,7 +66,7 @@ inline QString ComposeLocalPath(const QString& appDataFolder, const std::wstring
                                 const QString& relativePath)
 {
     return QStringLiteral("%1/%2/%3")
-        .arg(appDataFolder, QString::fromStdWString(libraryKey), relativePath);
+        .arg(appDataFolder, WideText::FromWide(libraryKey), relativePath);
 }
 
 } // namespace qorv::LocalLibraryLayout
