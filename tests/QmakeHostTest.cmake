@@ -17,6 +17,10 @@ file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
 set(ENV{PKG_CONFIG} "${PKG_CONFIG}")
 set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
 unset(ENV{LD_LIBRARY_PATH})
+# A qmake host compiles with its mkspec's compiler. A CXX left in the environment by a clang
+# build of this tree makes Debian's qmake probe that one instead, and the probe fails.
+unset(ENV{CC})
+unset(ENV{CXX})
 
 set(ENV{QMAKEPATH} "${PREFIX}")
 set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
