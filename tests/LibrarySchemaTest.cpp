@@ -1,5 +1,5 @@
 // What a library writer must keep to: how the declared column types decide what the lookup finds
-// and which row is the newest. The README's schema section states these cases.
+// and which row is the newest. docs/behaviour.md's schema section states these cases.
 
 #include "LocalLibraryFixture.h"
 #include "TestAppData.h"
