@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 namespace {
 
@@ -140,4 +140,4 @@ BenchmarkLibrary MakeLibrary(const QString& appDataFolder, int components, bool 
     return library;
 }
 
-} // namespace zemvobench
+} // namespace zemvo::bench

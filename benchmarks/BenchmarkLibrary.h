@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 /// One product library the benchmark made: N components at three versions each.
 struct BenchmarkLibrary
@@ -28,4 +28,4 @@ struct BenchmarkLibrary
 /// it already.
 BenchmarkLibrary MakeLibrary(const QString& appDataFolder, int components, bool indexed);
 
-} // namespace zemvobench
+} // namespace zemvo::bench

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zemvobench::cold {
+namespace zemvo::bench::cold {
 
 struct Arguments
 {
@@ -68,4 +68,4 @@ inline void Print(const char* side, const char* mode, const Figures& figures)
     std::printf("]}\n");
 }
 
-} // namespace zemvobench::cold
+} // namespace zemvo::bench::cold

@@ -8,15 +8,15 @@
 #include "ColdStart.h"
 #include "QtSteps.h"
 
-#include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <exception>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 namespace {
 
@@ -47,11 +47,11 @@ void ColdFirstReplay(QtLookup& lookup, std::vector<double>& steps)
     cold::RunTimed(lookup, kQtLookupSteps, steps);
 }
 
-} // namespace zemvobench
+} // namespace zemvo::bench
 
 int main(int argc, char** argv)
 {
-    using namespace zemvobench;
+    using namespace zemvo::bench;
     QCoreApplication application(argc, argv);
     const cold::Arguments arguments = cold::ReadArguments(argc, argv);
     qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA",

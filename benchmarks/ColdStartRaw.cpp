@@ -11,7 +11,7 @@
 
 #include <exception>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 ZEMVO_BENCH_STEP void ColdFirstRawLookup(RawLookup& lookup, std::vector<double>& steps);
 
@@ -20,11 +20,11 @@ void ColdFirstRawLookup(RawLookup& lookup, std::vector<double>& steps)
     cold::RunTimed(lookup, kRawLookupSteps, steps);
 }
 
-} // namespace zemvobench
+} // namespace zemvo::bench
 
 int main(int argc, char** argv)
 {
-    using namespace zemvobench;
+    using namespace zemvo::bench;
     const cold::Arguments arguments = cold::ReadArguments(argc, argv);
     cold::Figures figures;
     if (arguments.mode == "idle") {

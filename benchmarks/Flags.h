@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 class Flags
 {
@@ -51,4 +51,4 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
-} // namespace zemvobench
+} // namespace zemvo::bench

@@ -42,13 +42,13 @@
 #include <string>
 #include <vector>
 
-using zemvobench::BenchmarkLibrary;
+using zemvo::bench::BenchmarkLibrary;
 
 namespace {
 
 using qorv::ZemvoLocalDbService;
-using zemvobench::RawLookup;
-using zemvobench::RawTimeStampRead;
+using zemvo::bench::RawLookup;
+using zemvo::bench::RawTimeStampRead;
 
 // Runs call(i) for the i-th iteration of the case. A false answer stops the case with the
 // failure, an exception with its own message.
@@ -68,7 +68,7 @@ template<typename Call> void EachCall(benchmark::State& state, const char* failu
     }
 }
 
-// What cases taking turns (zemvobench::TakeTurns) spent, a mean per turn.
+// What cases taking turns (zemvo::bench::TakeTurns) spent, a mean per turn.
 benchmark::Counter PerTurn(double us)
 {
     return benchmark::Counter(us, benchmark::Counter::kAvgIterations);
@@ -117,25 +117,25 @@ void RunRaw(benchmark::State& state, const BenchmarkLibrary& library,
 // The calls the service makes: open, close, open, prepare, bind, step, read, finalize, close.
 void RawSameCallsCase(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    RunRaw(state, library, zemvobench::RawSameCalls);
+    RunRaw(state, library, zemvo::bench::RawSameCalls);
 }
 
 // The least one lookup needs: one open.
 void RawOpenQueryClose(benchmark::State& state, const BenchmarkLibrary& library)
 {
-    RunRaw(state, library, zemvobench::RawOneOpen);
+    RunRaw(state, library, zemvo::bench::RawOneOpen);
 }
 
 // The floor: one connection and one prepared statement for all lookups.
 void RawPersistentStatement(benchmark::State& state, const BenchmarkLibrary& library)
 {
     RawLookup lookup(library.fileSystemFolder, library.fileSystemKey);
-    zemvobench::RawOpen(lookup);
-    zemvobench::RawPrepare(lookup);
+    zemvo::bench::RawOpen(lookup);
+    zemvo::bench::RawPrepare(lookup);
     EachCall(state, "", [&](long long i) {
         lookup.componentId = library.ComponentIdUtf8(i).toStdString();
-        zemvobench::RawBindAndStep(lookup);
-        zemvobench::RawReadColumns(lookup);
+        zemvo::bench::RawBindAndStep(lookup);
+        zemvo::bench::RawReadColumns(lookup);
         sqlite3_reset(lookup.statement);
         benchmark::DoNotOptimize(lookup.row);
         return true;
@@ -153,13 +153,13 @@ void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
         const std::wstring id = library.ComponentId(i);
         sameCalls.componentId = oneOpen.componentId = library.ComponentIdUtf8(i).toStdString();
         bool found = false;
-        zemvobench::TakeTurns(i,
-                              { [&] { found = Found(library, id); },
-                                [&] { zemvobench::RawSameCalls(sameCalls); },
-                                [&] {
-                                    zemvobench::RawOneOpen(oneOpen);
-                                } },
-                              us);
+        zemvo::bench::TakeTurns(i,
+                                { [&] { found = Found(library, id); },
+                                  [&] { zemvo::bench::RawSameCalls(sameCalls); },
+                                  [&] {
+                                      zemvo::bench::RawOneOpen(oneOpen);
+                                  } },
+                                us);
         benchmark::DoNotOptimize(sameCalls.row);
         benchmark::DoNotOptimize(oneOpen.row);
         return found;
@@ -190,13 +190,13 @@ void GrowthPairs(benchmark::State& state, const BenchmarkLibrary& small,
         const auto rawSameCalls = [&](RawLookup& lookup, const BenchmarkLibrary& library) {
             return [&] {
                 lookup.componentId = library.ComponentIdUtf8(i).toStdString();
-                zemvobench::RawSameCalls(lookup);
+                zemvo::bench::RawSameCalls(lookup);
             };
         };
-        zemvobench::TakeTurns(i,
-                              { service(small), service(large), rawSameCalls(raw[0], small),
-                                rawSameCalls(raw[1], large) },
-                              us);
+        zemvo::bench::TakeTurns(i,
+                                { service(small), service(large), rawSameCalls(raw[0], small),
+                                  rawSameCalls(raw[1], large) },
+                                us);
         return found;
     });
     state.counters["service_small_us"] = PerTurn(us[0]);
@@ -220,7 +220,7 @@ void RawTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
 {
     RawTimeStampRead read(library.fileSystemFolder, library.fileSystemKey);
     EachCall(state, "", [&](long long) {
-        zemvobench::RawReadTimeStamp(read);
+        zemvo::bench::RawReadTimeStamp(read);
         benchmark::DoNotOptimize(read.value);
         return true;
     });
@@ -234,15 +234,15 @@ void TimeStampAgainstRaw(benchmark::State& state, const BenchmarkLibrary& librar
     std::array<double, 2> us {};
     EachCall(state, "the service and stdio read different time stamps", [&](long long i) {
         long long fromService = 0;
-        zemvobench::TakeTurns(i,
-                              { [&] {
-                                   fromService = ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(
-                                       library.key, message);
-                               },
-                                [&] {
-                                    zemvobench::RawReadTimeStamp(read);
-                                } },
-                              us);
+        zemvo::bench::TakeTurns(i,
+                                { [&] {
+                                     fromService = ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(
+                                         library.key, message);
+                                 },
+                                  [&] {
+                                      zemvo::bench::RawReadTimeStamp(read);
+                                  } },
+                                us);
         return fromService == read.value;
     });
     state.counters["service_us"] = PerTurn(us[0]);
@@ -330,7 +330,7 @@ void ProgramFoundAgainstNotFound(benchmark::State& state, const BenchmarkLibrary
     EachCall(
         state, "zemvo-localdb did not answer 0 for found and 1 for not found", [&](long long i) {
             bool answered = true;
-            zemvobench::TakeTurns(
+            zemvo::bench::TakeTurns(
                 i,
                 { [&] {
                      answered = ProgramAnswers(program, library,
@@ -356,7 +356,7 @@ void RegisterLibraryCases(const BenchmarkLibrary& library)
         = "/" + std::to_string(library.components) + (library.indexed ? "/indexed" : "/plain");
     const auto add
         = [&](const char* name, void (*run)(benchmark::State&, const BenchmarkLibrary&)) {
-              zemvobench::RegisterCase(
+              zemvo::bench::RegisterCase(
                   name + suffix, [run, library](benchmark::State& state) { run(state, library); });
           };
     add("GetComponentOfMaxVersion", ServiceLookup);
@@ -373,9 +373,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     // This program's own flags; the rest are Google Benchmark's.
-    const zemvobench::Flags flags(argc, argv,
-                                  { "--data-dir", "--sizes", "--memory-lookups", "--program-turns",
-                                    "--profile-size", "--profile-lookups", "--steps-out" });
+    const zemvo::bench::Flags flags(argc, argv,
+                                    { "--data-dir", "--sizes", "--memory-lookups",
+                                      "--program-turns", "--profile-size", "--profile-lookups",
+                                      "--steps-out" });
     const QString dataFolder
         = QDir(QString::fromLocal8Bit(flags.Text("--data-dir", "benchmark-data").c_str()))
               .absolutePath();
@@ -392,13 +393,13 @@ int main(int argc, char** argv)
     ZemvoLocalDbService::Get();
 
     if (!stepsOutput.isEmpty()) {
-        const BenchmarkLibrary library = zemvobench::MakeLibrary(dataFolder, profileSize, true);
-        zemvobench::WriteLookupSteps(library, profileLookups > 0 ? profileLookups : 20000,
-                                     stepsOutput);
+        const BenchmarkLibrary library = zemvo::bench::MakeLibrary(dataFolder, profileSize, true);
+        zemvo::bench::WriteLookupSteps(library, profileLookups > 0 ? profileLookups : 20000,
+                                       stepsOutput);
         return 0;
     }
     if (profileLookups > 0) {
-        const BenchmarkLibrary library = zemvobench::MakeLibrary(dataFolder, profileSize, true);
+        const BenchmarkLibrary library = zemvo::bench::MakeLibrary(dataFolder, profileSize, true);
         for (long long i = 0; i < profileLookups; ++i) {
             if (!Found(library, library.ComponentId(i))) {
                 std::fprintf(stderr, "component not found\n");
@@ -412,12 +413,12 @@ int main(int argc, char** argv)
         for (const bool indexed : { true, false }) {
             std::fprintf(stderr, "library of %d components%s\n", size,
                          indexed ? ", indexed" : ", without index");
-            RegisterLibraryCases(zemvobench::MakeLibrary(dataFolder, size, indexed));
+            RegisterLibraryCases(zemvo::bench::MakeLibrary(dataFolder, size, indexed));
         }
     }
-    const BenchmarkLibrary smallest = zemvobench::MakeLibrary(dataFolder, sizes.front(), true);
-    const BenchmarkLibrary largest = zemvobench::MakeLibrary(dataFolder, sizes.back(), true);
-    using zemvobench::RegisterCase;
+    const BenchmarkLibrary smallest = zemvo::bench::MakeLibrary(dataFolder, sizes.front(), true);
+    const BenchmarkLibrary largest = zemvo::bench::MakeLibrary(dataFolder, sizes.back(), true);
+    using zemvo::bench::RegisterCase;
     if (sizes.size() > 1) {
         RegisterCase("GrowthPairs/" + std::to_string(smallest.components) + "/"
                          + std::to_string(largest.components),

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 namespace {
 
@@ -234,4 +234,4 @@ void WriteLookupSteps(const BenchmarkLibrary& library, long long lookups, const 
     out.write(QJsonDocument(result).toJson());
 }
 
-} // namespace zemvobench
+} // namespace zemvo::bench

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 /// Times each step of the service's lookup and of its time stamp read, replayed with the same
 /// Qt calls, and each step of their raw counterparts, taking turns with the service itself in
@@ -16,4 +16,4 @@ namespace zemvobench {
 void WriteLookupSteps(const BenchmarkLibrary& library, long long lookups,
                       const QString& outputPath);
 
-} // namespace zemvobench
+} // namespace zemvo::bench

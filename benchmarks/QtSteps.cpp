@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 namespace layout = qorv::LocalLibraryLayout;
 
@@ -148,4 +148,4 @@ const std::array<Step<QtTimeStampRead>, kTimeStampStepCount> kQtTimeStampSteps =
     ZEMVO_BENCH_STEP_ENTRY("QString::toLongLong", QtTimeStampParse),
 } };
 
-} // namespace zemvobench
+} // namespace zemvo::bench

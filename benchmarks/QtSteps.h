@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 struct QtLookup
 {
@@ -58,4 +58,4 @@ struct QtTimeStampRead
 /// Row for row with kRawTimeStampSteps.
 extern const std::array<Step<QtTimeStampRead>, kTimeStampStepCount> kQtTimeStampSteps;
 
-} // namespace zemvobench
+} // namespace zemvo::bench

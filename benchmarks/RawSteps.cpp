@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 namespace {
 
@@ -226,4 +226,4 @@ const std::array<Step<RawTimeStampRead>, kTimeStampStepCount> kRawTimeStampSteps
     ZEMVO_BENCH_STEP_ENTRY("strtoll", RawTimeStampParse),
 } };
 
-} // namespace zemvobench
+} // namespace zemvo::bench

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 /// The five columns as they leave SQLite.
 struct RawRow
@@ -93,4 +93,4 @@ void RawReadTimeStamp(RawTimeStampRead& read);
 constexpr std::size_t kTimeStampStepCount = 7;
 extern const std::array<Step<RawTimeStampRead>, kTimeStampStepCount> kRawTimeStampSteps;
 
-} // namespace zemvobench
+} // namespace zemvo::bench

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 benchmark::internal::Benchmark* RegisterCase(const std::string& name,
                                              std::function<void(benchmark::State&)> run)
@@ -16,4 +16,4 @@ benchmark::internal::Benchmark* RegisterCase(const std::string& name,
     return added->Unit(benchmark::kMicrosecond);
 }
 
-} // namespace zemvobench
+} // namespace zemvo::bench

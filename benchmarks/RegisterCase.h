@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 /// Registers the case, timed in microseconds unless the caller says otherwise. Out of line, in
 /// a file of its own: see RegisterCase.cpp.
 benchmark::internal::Benchmark* RegisterCase(const std::string& name,
                                              std::function<void(benchmark::State&)> run);
 
-} // namespace zemvobench
+} // namespace zemvo::bench

@@ -20,10 +20,10 @@
 // A step's table entry: its label, the function and the function's name for the profile.
 #define ZEMVO_BENCH_STEP_ENTRY(label, function) \
     { \
-        label, function, "zemvobench::" #function \
+        label, function, "zemvo::bench::" #function \
     }
 
-namespace zemvobench {
+namespace zemvo::bench {
 
 /// A step and the label it has in the report. A step without a function is one the raw side
 /// does not need.
@@ -85,4 +85,4 @@ void TakeTurns(long long turn, const std::array<std::function<void()>, Count>& c
     }
 }
 
-} // namespace zemvobench
+} // namespace zemvo::bench

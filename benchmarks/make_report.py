@@ -356,7 +356,7 @@ def main():
     w("")
     qt_cold = cold_profiles["qt-steps"]
     raw_cold = cold_profiles["raw-steps"]
-    service_cold = cost(cold_profiles["service"], "zemvobench::ColdFirstServiceLookup")
+    service_cold = cost(cold_profiles["service"], "zemvo::bench::ColdFirstServiceLookup")
     w("By step, first lookup (medians; instructions of the first lookup under callgrind):")
     w("")
     w(head("lrrlrr", "step of the lookup", "time", "instructions", "raw counterpart", "time",
@@ -374,8 +374,8 @@ def main():
         w(step_row(label, qt_us, cost(qt_cold, s["function"]), s["raw_step"],
                    raw_us if s["raw_function"] else None,
                    cost(raw_cold, s["raw_function"]) if s["raw_function"] else None))
-    qt_total = cost(qt_cold, "zemvobench::ColdFirstReplay")
-    raw_total = cost(raw_cold, "zemvobench::ColdFirstRawLookup")
+    qt_total = cost(qt_cold, "zemvo::bench::ColdFirstReplay")
+    raw_total = cost(raw_cold, "zemvo::bench::ColdFirstRawLookup")
     w(f"| **whole first lookup** | {fmt(med('qt_steps', 'first_us'))} | {fmt_count(qt_total)} "
       f"| **whole first lookup** | {fmt(med('raw_steps', 'first_us'))} | "
       f"{fmt_count(raw_total)} |")

@@ -26,8 +26,8 @@
 #include <optional>
 #include <string>
 
-using zemvofuzz::Fail;
-using zemvofuzz::FuzzHost;
+using zemvo::fuzz::Fail;
+using zemvo::fuzz::FuzzHost;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-using zemvofuzz::Fail;
-using zemvofuzz::FuzzHost;
+using zemvo::fuzz::Fail;
+using zemvo::fuzz::FuzzHost;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

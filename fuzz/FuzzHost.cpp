@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace zemvofuzz {
+namespace zemvo::fuzz {
 
 namespace {
 
@@ -141,4 +141,4 @@ void Fail(const char* reason)
     std::abort();
 }
 
-} // namespace zemvofuzz
+} // namespace zemvo::fuzz

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace zemvofuzz {
+namespace zemvo::fuzz {
 
 /// A process-wide host for one fuzz target: a QCoreApplication, an application-data folder
 /// of its own and one library key below it, set up before the service's first Get.
@@ -47,4 +47,4 @@ private:
 /// Stops the run with the reason: libFuzzer keeps the input that got here.
 [[noreturn]] void Fail(const char* reason);
 
-} // namespace zemvofuzz
+} // namespace zemvo::fuzz

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-using zemvofuzz::Fail;
-using zemvofuzz::FuzzHost;
+using zemvo::fuzz::Fail;
+using zemvo::fuzz::FuzzHost;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

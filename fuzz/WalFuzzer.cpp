@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-using zemvofuzz::Fail;
-using zemvofuzz::FuzzHost;
+using zemvo::fuzz::Fail;
+using zemvo::fuzz::FuzzHost;
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-using zemvotest::AppDataFolder;
-using zemvotest::LocalLibraryFixture;
+using zemvo::test::AppDataFolder;
+using zemvo::test::LocalLibraryFixture;
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_P(BadInputTest, NothingStoredMeansNothingFoundAndNothingCreated)
 {
     const BadInputCase& c = GetParam();
     const QStringList before = Snapshot();
-    std::optional<zemvotest::ExpectedQtWarning> warning;
+    std::optional<zemvo::test::ExpectedQtWarning> warning;
     if (c.expectedQtWarning) {
         warning.emplace(QString::fromUtf8(c.expectedQtWarning));
     }
@@ -75,10 +75,10 @@ TEST_P(BadInputTest, NothingStoredMeansNothingFoundAndNothingCreated)
                   + QString::fromStdWString(c.key).toStdWString() + L"/ProductLibrary/time.txt'");
 
     norq::CommandManager manager;
-    const auto update = std::make_shared<zemvolocaldb::RecordingCommand>();
+    const auto update = std::make_shared<zemvo::support::RecordingCommand>();
     manager.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), update);
     {
-        const zemvotest::InstalledCommandManager installed(manager);
+        const zemvo::test::InstalledCommandManager installed(manager);
         for (const int version : { INT_MIN, INT_MAX }) {
             EXPECT_TRUE(service->SyncComponent(c.key, c.componentId, version, message));
             const auto received = update->Received();
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::wstring(1, static_cast<wchar_t>(0xDC00)) },
                       BadInputCase { "QuerySyntax", L"k'; DROP TABLE ComponentId; --",
                                      L"7' UNION SELECT * FROM sqlite_master --" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 #if WCHAR_MAX > 0xFFFF
 // Where std::wstring is UTF-32: a 16-bit wchar_t holds nothing beyond U+10FFFF, and lone
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Utf32BadInputTest, BadInputTest,
                          ::testing::Values(BadInputCase {
                              "BeyondUnicode", std::wstring(1, static_cast<wchar_t>(0x110000)),
                              std::wstring(1, static_cast<wchar_t>(0x7FFFFFFF)) }),
-                         zemvotest::CaseName());
+                         zemvo::test::CaseName());
 #endif
 
 struct StoredCase
@@ -137,7 +137,7 @@ class StoredUnderOddNamesTest : public ::testing::TestWithParam<StoredCase>
 TEST_P(StoredUnderOddNamesTest, FindsExactlyItsOwnRow)
 {
     const StoredCase& c = GetParam();
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey(c.key));
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey(c.key));
     library.CreateComponentTable();
     library.AddComponentBound(c.componentId, INT_MAX, QStringLiteral("own"));
     library.AddComponentBound(c.componentId + L"x", INT_MAX, QStringLiteral("other"));
@@ -163,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase { "MarkBeginsKey", L"\uFEFF", L"7" },
                       StoredCase { "SwappedMarkBeginsKey", L"\uFFFE", L"7" },
                       StoredCase { "MarksAfterTheFirstUnit", L"k\uFEFF", L"7\uFEFF\uFEFF" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 // A byte-order mark in front of a key is part of the folder's name: the key names a folder of
 // its own, never the library of the key without it.
 TEST(BadInputTest, KeyBeginningWithAMarkNamesAFolderOfItsOwn)
 {
-    LocalLibraryFixture plain(zemvotest::UniqueLibraryKey(L"plain"));
+    LocalLibraryFixture plain(zemvo::test::UniqueLibraryKey(L"plain"));
     plain.CreateComponentTable();
     plain.AddComponentBound(L"7", 1, QStringLiteral("plain"));
     plain.WriteTimeStampBytes("42\r\n");
@@ -202,13 +202,13 @@ class IdBeginningWithAMarkTest : public ::testing::TestWithParam<UnboundIdCase>
 TEST_P(IdBeginningWithAMarkTest, FindsNothingRatherThanAnotherRow)
 {
     const UnboundIdCase& c = GetParam();
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     library.CreateComponentTable();
     int version = 0;
     for (const std::wstring& stored :
          { std::wstring(L"7"), std::wstring(L"\u3700"), std::wstring(L"\uFEFF7"), c.componentId,
            c.componentId.substr(1) }) {
-        library.AddComponentBound(stored, ++version, zemvotest::UnitsOf(stored));
+        library.AddComponentBound(stored, ++version, zemvo::test::UnitsOf(stored));
     }
     auto* const service = qorv::ZemvoLocalDbService::Get();
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(BadInputTest, IdBeginningWithAMarkTest,
                                            UnboundIdCase { "SwappedMark", L"\uFFFE7" },
                                            UnboundIdCase { "SwappedMarkThenMark",
                                                            L"\uFFFE\uFEFF7" }),
-                         zemvotest::CaseName());
+                         zemvo::test::CaseName());
 
 #if WCHAR_MAX > 0xFFFF
 // Qt's UTF-32 decoder reads a leading 0xFFFE0000 as a mark of the other byte order.
@@ -231,14 +231,14 @@ INSTANTIATE_TEST_SUITE_P(Utf32BadInputTest, IdBeginningWithAMarkTest,
                          ::testing::Values(UnboundIdCase { "SwappedUtf32Mark",
                                                            { static_cast<wchar_t>(0xFFFE0000U),
                                                              static_cast<wchar_t>(0x37000000U) } }),
-                         zemvotest::CaseName());
+                         zemvo::test::CaseName());
 #endif
 
 // A row's texts come back with every unit, a leading mark included; U+FFFE, a noncharacter,
 // comes back as SQLite reads it out of its UTF-8, as U+FFFD.
 TEST(BadInputTest, StoredTextsKeepALeadingMark)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral(u"7\uFEFF"), QStringLiteral("1"),
                          QStringLiteral(u"\uFEFFn"), QStringLiteral(u"\uFFFEp"),
@@ -257,7 +257,7 @@ TEST(BadInputTest, StoredTextsKeepALeadingMark)
 TEST(BadInputTest, TimeStampFileOfTensOfMegabytes)
 {
     const QByteArray bulk(32 * 1024 * 1024, '7');
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     auto* const service = qorv::ZemvoLocalDbService::Get();
     std::wstring message;
 

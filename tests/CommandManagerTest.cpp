@@ -9,7 +9,7 @@
 
 namespace {
 
-using zemvolocaldb::RecordingCommand;
+using zemvo::support::RecordingCommand;
 
 class ThrowingCommand : public norq::ICommand
 {

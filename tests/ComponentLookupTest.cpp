@@ -1,5 +1,6 @@
 #include "LocalLibraryFixture.h"
 #include "QtMessageGuard.h"
+#include "ServiceUnderTest.h"
 #include "TestAppData.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -17,15 +18,11 @@
 #include <string>
 #include <thread>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::UniqueLibraryKey;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::Service;
+using zemvo::test::UniqueLibraryKey;
 
 namespace {
-
-qorv::ZemvoLocalDbService* Service()
-{
-    return qorv::ZemvoLocalDbService::Get();
-}
 
 QString ConnectionName(const LocalLibraryFixture& library)
 {
@@ -333,9 +330,9 @@ TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
     ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 
     std::shared_ptr<qorv::IProjectComponent> fromOtherThread;
-    const zemvotest::ExpectedQtWarning warning(
+    const zemvo::test::ExpectedQtWarning warning(
         QStringLiteral("requested database does not belong to the calling thread"));
-    const zemvotest::ExpectedQtWarning serviceWarning(
+    const zemvo::test::ExpectedQtWarning serviceWarning(
         QStringLiteral("the key's connection belongs to the thread that first looked the key up"));
     std::thread other(
         [&] { fromOtherThread = Service()->GetComponentOfMaxVersion(library.Key(), L"7"); });
@@ -362,7 +359,7 @@ TEST_P(UnusableDatabaseTest, FindsNothingAndLeavesTheFileAlone)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
     GetParam().prepare(library);
-    std::optional<zemvotest::ExpectedQtWarning> warning;
+    std::optional<zemvo::test::ExpectedQtWarning> warning;
     if (GetParam().expectedQtWarning) {
         warning.emplace(QString::fromUtf8(GetParam().expectedQtWarning));
     }
@@ -419,6 +416,6 @@ INSTANTIATE_TEST_SUITE_P(
                                // The second lookup finds the connection registered and Qt
                                // opens it on the way out of the registry.
                                "unable to open database" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "LocalLibraryFixture.h"
+#include "ServiceUnderTest.h"
 #include "TestAppData.h"
 #include "WriterProcess.h"
 
@@ -11,8 +12,9 @@
 #include <memory>
 #include <string>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::WriterProcess;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::Service;
+using zemvo::test::WriterProcess;
 
 namespace {
 
@@ -24,11 +26,6 @@ constexpr qint64 kLeastWaitBeforeGivingUpMs = kDriverBusyTimeoutMs * 99 / 100;
 // Catches a lookup that never gives up. Not a speed check: valgrind on a loaded machine stays
 // far below it.
 constexpr qint64 kHangMs = 120000;
-
-qorv::ZemvoLocalDbService* Service()
-{
-    return qorv::ZemvoLocalDbService::Get();
-}
 
 struct TimedLookup
 {
@@ -66,8 +63,8 @@ TEST_P(ConcurrentWriterTest, LookupsSeeWholeRowsThatOnlyGetNewer)
 {
     constexpr int kVersions = 1500;
     constexpr int kMinimumLookups = 3000;
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, std::string(GetParam()) == "wal");
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, std::string(GetParam()) == "wal");
 
     WriterProcess writer;
     ASSERT_TRUE(
@@ -110,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(ConcurrentWriterTest, ConcurrentWriterTest,
 // and removes the -wal and -shm files.
 TEST(ConcurrentWriterTest, EveryLookupSeesTheLatestCommitOfAnOpenWalWriter)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, true);
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, true);
 
     WriterProcess writer;
     ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
@@ -135,8 +132,8 @@ TEST(ConcurrentWriterTest, EveryLookupSeesTheLatestCommitOfAnOpenWalWriter)
 // whole busy timeout, gives up and finds nothing; the first one after the lock finds the row.
 TEST(ConcurrentWriterTest, LookupGivesUpOnALockHeldTooLong)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, false);
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, false);
 
     WriterProcess writer;
     ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));

@@ -1,4 +1,5 @@
 #include "LocalLibraryFixture.h"
+#include "ServiceUnderTest.h"
 #include "TestAppData.h"
 #include "WriterProcess.h"
 
@@ -8,15 +9,11 @@
 
 #include <gtest/gtest.h>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::WriterProcess;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::Service;
+using zemvo::test::WriterProcess;
 
 namespace {
-
-qorv::ZemvoLocalDbService* Service()
-{
-    return qorv::ZemvoLocalDbService::Get();
-}
 
 bool Exists(const QString& path)
 {
@@ -29,8 +26,8 @@ bool Exists(const QString& path)
 // bytes of that commit, with the journal gone.
 TEST(CrashedWriterTest, HotJournalIsRolledBackToTheLastCommit)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, false);
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, false);
     const QString journal = library.DatabasePath() + QStringLiteral("-journal");
 
     WriterProcess writer;
@@ -58,8 +55,8 @@ TEST(CrashedWriterTest, HotJournalIsRolledBackToTheLastCommit)
 // checkpoints them into the database file and removes the -wal and -shm files.
 TEST(CrashedWriterTest, WalLeftBehindIsReadAndCheckpointed)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, true);
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, true);
     const QString wal = library.DatabasePath() + QStringLiteral("-wal");
     const QString shm = library.DatabasePath() + QStringLiteral("-shm");
 

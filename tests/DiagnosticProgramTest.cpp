@@ -28,7 +28,7 @@
 #include <sys/stat.h>
 #endif
 
-using zemvotest::LocalLibraryFixture;
+using zemvo::test::LocalLibraryFixture;
 
 namespace {
 
@@ -88,7 +88,7 @@ ProgramRun RunProgram(const QStringList& arguments,
 
 QStringList InAppData(const QStringList& arguments)
 {
-    return QStringList { QStringLiteral("--appdata"), zemvotest::AppDataFolder() } + arguments;
+    return QStringList { QStringLiteral("--appdata"), zemvo::test::AppDataFolder() } + arguments;
 }
 
 QString Key(const LocalLibraryFixture& library)
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
             QJsonObject { { "error",
                             QStringLiteral("time stamp file not exist '") + kSampleAppData
                                 + QStringLiteral(u"/\uFEFFdemo/ProductLibrary/time.txt'") } } }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 struct TextCase
 {
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    QStringLiteral("handed over XOLUpdateComponentsCmd with parameters 7=4\n"),
                    QString() }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 // A library the key does not have: the answers say so and name the path they looked at.
 TEST(DiagnosticProgramTest, MissingLibraryIsNamedWithItsPath)
@@ -439,7 +439,7 @@ class ProgramTimeStampTest : public ::testing::TestWithParam<TimeStampCase>
 TEST_P(ProgramTimeStampTest, PrintsTheStoredValue)
 {
     const TimeStampCase& c = GetParam();
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     library.WriteTimeStampBytes(c.stored + "\r\n");
 
     const ProgramRun text = RunProgram(InAppData({ "timestamp", Key(library) }));
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeStampCase { "BeyondTwoToTheFiftyThird", "9007199254740993", true },
                       TimeStampCase { "MinusTwoToTheFiftyThird", "-9007199254740992", false },
                       TimeStampCase { "BelowMinusTwoToTheFiftyThird", "-9007199254740993", true }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 TEST(DiagnosticProgramTest, UpdateWithUnicodeIdAndNegativeVersion)
 {
@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase { "AppDataTwice",
                     { "--appdata", "/a", "timestamp", "k", "--appdata", "/a" },
                     "option '--appdata' given more than once" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 TEST(DiagnosticProgramTest, HelpDescribesEveryExitStatusAndMessageFamily)
 {
@@ -652,7 +652,7 @@ enum class State {
 
 // Makes the library's files as the state has them. The writer and the FIFO, when the state
 // needs them, live until the test ends.
-void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterProcess& writer,
+void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterProcess& writer,
                  std::unique_ptr<Fifo>& fifo)
 {
     if (state != State::FifoTimeStamp) {
@@ -660,10 +660,10 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
     }
     switch (state) {
     case State::Healthy:
-        zemvotest::CreateWriterLibrary(library, false);
+        zemvo::test::CreateWriterLibrary(library, false);
         break;
     case State::HotJournal:
-        zemvotest::CreateWriterLibrary(library, false);
+        zemvo::test::CreateWriterLibrary(library, false);
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
         ASSERT_TRUE(writer.Append(1)) << writer.Errors().toStdString();
         ASSERT_TRUE(writer.Spill(2000)) << writer.Errors().toStdString();
@@ -672,17 +672,17 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
         ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-journal")));
         break;
     case State::WalAtRest:
-        zemvotest::CreateWriterLibrary(library, true);
+        zemvo::test::CreateWriterLibrary(library, true);
         break;
     case State::WalLeftByKilledWriter:
-        zemvotest::CreateWriterLibrary(library, true);
+        zemvo::test::CreateWriterLibrary(library, true);
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
         ASSERT_TRUE(writer.Append(1) && writer.Append(2)) << writer.Errors().toStdString();
         writer.Kill();
         ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-wal")));
         break;
     case State::Damaged: {
-        zemvotest::CreateWriterLibrary(library, false);
+        zemvo::test::CreateWriterLibrary(library, false);
         library.ExecuteSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i < 400) INSERT INTO ComponentId SELECT 'c' || i, i, "
                            "printf('%.200c', 'x'), 'p', 'c' FROM n;");
@@ -740,11 +740,11 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvotest::WriterPro
         fifo = std::make_unique<Fifo>(library.DatabasePath());
         break;
     case State::FifoTimeStamp:
-        zemvotest::CreateWriterLibrary(library, false);
+        zemvo::test::CreateWriterLibrary(library, false);
         fifo = std::make_unique<Fifo>(library.TimeStampPath());
         break;
     case State::LockedByAWriter:
-        zemvotest::CreateWriterLibrary(library, false);
+        zemvo::test::CreateWriterLibrary(library, false);
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
         ASSERT_TRUE(writer.Lock()) << writer.Errors().toStdString();
         break;
@@ -789,8 +789,8 @@ QString Texts(const QJsonObject& check)
 TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
 {
     const CheckCase& c = GetParam();
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey(c.keyStem));
-    zemvotest::WriterProcess writer;
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey(c.keyStem));
+    zemvo::test::WriterProcess writer;
     std::unique_ptr<Fifo> fifo;
     MakeLibrary(library, c.state, writer, fifo);
     if (HasFatalFailure() || IsSkipped()) {
@@ -904,7 +904,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "LockedByAWriter", State::LockedByAWriter, 1, false, -1,
                     "not usable: another process holds a lock on the database", "", -1,
                     "database is locked" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
 {
@@ -948,7 +948,7 @@ TEST(DiagnosticProgramTest, CheckOfTheSampleLibrary)
 
 TEST(DiagnosticProgramTest, CheckSuggestsTheIndexALibraryLacks)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name TEXT);"
                        "CREATE INDEX OnlyId ON ComponentId (Id);"
                        "INSERT INTO ComponentId VALUES ('7', 1, 'n');"
@@ -986,7 +986,7 @@ TEST(DiagnosticProgramTest, CheckOfAMissingLibraryCreatesNothing)
 
 TEST(DiagnosticProgramTest, CheckReportsAFileThatIsNoDatabase)
 {
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     library.WriteDatabaseBytes(QByteArray(2048, 'x'));
 
     const ProgramRun run = RunProgram(InAppData({ "--json", "check", Key(library) }));
@@ -1159,14 +1159,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase {
                           "ComponentWithABrokenPlugin", { "component", "demo", "7" }, true, true },
                       DriverCase { "CheckWithABrokenPlugin", { "check", "demo" }, false, true }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Read-only media
 
 // The program's JSON answer and exit status, run where the folder is read-only. The runner
 // only hands back standard output of a program that exits with 0, so a shell adds the status.
-std::pair<QJsonObject, int> RunReadOnly(const zemvotest::ReadOnlyFolder& folder,
+std::pair<QJsonObject, int> RunReadOnly(const zemvo::test::ReadOnlyFolder& folder,
                                         const QStringList& arguments)
 {
     const QString out = folder.Run(QStringLiteral("sh"),
@@ -1201,12 +1201,12 @@ class ProgramReadOnlyTest : public ::testing::TestWithParam<ReadOnlyCase>
 TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
 {
     const ReadOnlyCase& c = GetParam();
-    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    const QString unavailable = zemvo::test::ReadOnlyFolder::WhyUnavailable();
     if (!unavailable.isEmpty()) {
         GTEST_SKIP() << unavailable.toStdString();
     }
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::WriterProcess writer;
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::WriterProcess writer;
     std::unique_ptr<Fifo> fifo;
     MakeLibrary(library, c.state, writer, fifo);
     if (HasFatalFailure()) {
@@ -1214,7 +1214,7 @@ TEST_P(ProgramReadOnlyTest, CheckExplainsWhatTheLookupFinds)
     }
     const QMap<QString, QByteArray> before = FolderState(library.LibraryFolder());
     {
-        const zemvotest::ReadOnlyFolder readOnly(library.LibraryFolder());
+        const zemvo::test::ReadOnlyFolder readOnly(library.LibraryFolder());
         const auto check = RunReadOnly(readOnly, InAppData({ "--json", "check", Key(library) }));
         const auto lookup
             = RunReadOnly(readOnly, InAppData({ "--json", "component", Key(library), "7" }));
@@ -1256,6 +1256,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "a writer stopped in the middle of a transaction and left "
                        "ProductLibrary.db3-journal; SQLite cannot roll it back",
                        "attempt to write a readonly database" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <NorqCommandInterface/ICommandManager.h>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 /// Installs a command manager as the host's for one scope and removes it again, however the
 /// scope is left: a failed assertion never leaves a dangling manager for later tests.
@@ -19,4 +19,4 @@ public:
     InstalledCommandManager& operator=(const InstalledCommandManager&) = delete;
 };
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -22,8 +22,8 @@
 #include <unistd.h>
 #endif
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::UniqueLibraryKey;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::UniqueLibraryKey;
 
 namespace {
 
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "42",
                                       42, L"" },
                       TimeStampCase { "ArabicIndicDigits", "\xd9\xa4\xd9\xa2", -1, kNotParsed }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)
 {

@@ -10,8 +10,8 @@
 
 #include <string>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::UniqueLibraryKey;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::UniqueLibraryKey;
 
 namespace {
 

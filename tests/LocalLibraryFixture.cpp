@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace zemvotest {
+namespace zemvo::test {
 
 LocalLibraryFixture::LocalLibraryFixture(std::wstring libraryKey)
     : LocalLibraryFixture(std::move(libraryKey), AppDataFolder())
@@ -262,4 +262,4 @@ QString SqlText(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-} // namespace zemvotest
+} // namespace zemvo::test

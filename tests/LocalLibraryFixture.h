@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 /// The text a std::wstring holds, unit by unit (UTF-32 or UTF-16 as wchar_t is wide), with no
 /// unit read as a byte-order mark, as a file name or an SQLite value is meant to hold it.
@@ -86,4 +86,4 @@ private:
 /// A text quoted as an SQL string literal.
 QString SqlText(const QString& text);
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 namespace {
 
@@ -144,4 +144,4 @@ void ServiceLog::Add(QtMsgType type, const QString& message)
     m_messages.emplace_back(type, message);
 }
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 /// Installs the Qt message handler of the tests: a qWarning or qCritical that the running test
 /// does not expect fails it, the service's own (category qorv.zemvo.localdb) as any other.
@@ -57,4 +57,4 @@ private:
     std::vector<std::pair<QtMsgType, QString>> m_messages;
 };
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace zemvotest {
+namespace zemvo::test {
 
 namespace {
 
@@ -135,4 +135,4 @@ QStringList ReadOnlyFolder::WrappedCommand(const QString& folder, const QString&
     + arguments;
 }
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 /// Runs a program for which one folder is read-only, as a library on read-only media or in a
 /// folder the user may not write.
@@ -41,4 +41,4 @@ private:
     Scope m_scope;
 };
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -11,7 +11,7 @@
 
 #include <string>
 
-using zemvotest::LocalLibraryFixture;
+using zemvo::test::LocalLibraryFixture;
 
 namespace {
 
@@ -42,14 +42,14 @@ QStringList FolderEntries(const QString& folder)
 TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
 {
     const ReadOnlyCase& c = GetParam();
-    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    const QString unavailable = zemvo::test::ReadOnlyFolder::WhyUnavailable();
     if (!unavailable.isEmpty()) {
         GTEST_SKIP() << unavailable.toStdString();
     }
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, c.wal);
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, c.wal);
     if (c.hotJournal) {
-        zemvotest::WriterProcess writer;
+        zemvo::test::WriterProcess writer;
         ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
         ASSERT_TRUE(writer.Spill(2000)) << writer.Errors().toStdString();
         writer.Kill();
@@ -59,7 +59,7 @@ TEST_P(ReadOnlyLibraryTest, AnswersFromWhatSQLiteCanReadAndChangesNothing)
     const QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
     const QString key = QString::fromStdWString(library.Key());
     {
-        const zemvotest::ReadOnlyFolder readOnly(library.LibraryFolder());
+        const zemvo::test::ReadOnlyFolder readOnly(library.LibraryFolder());
         const QString probe = QStringLiteral(ZEMVO_PATH_PROBE);
         EXPECT_EQ(readOnly.Run(probe, { QStringLiteral("component"), key, QStringLiteral("7") }),
                   QString::fromLatin1(c.component));
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadOnlyCase { "RollbackJournal", false, false, "0\tname-0", "false" },
                       ReadOnlyCase { "WalAtRest", true, false, "none", "true" },
                       ReadOnlyCase { "HotJournal", false, true, "none", "true" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 // A WAL library whose database file the user may not write, in a folder the user may write:
 // SQLite reads it, creating the -wal and -shm files beside it, and a connection that may not
@@ -94,17 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
 // them again.
 TEST(ReadOnlyLibraryTest, WalLibraryWithAReadOnlyFileKeepsTheFilesSQLiteMakes)
 {
-    const QString unavailable = zemvotest::ReadOnlyFolder::WhyUnavailable();
+    const QString unavailable = zemvo::test::ReadOnlyFolder::WhyUnavailable();
     if (!unavailable.isEmpty()) {
         GTEST_SKIP() << unavailable.toStdString();
     }
-    LocalLibraryFixture library(zemvotest::UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, true);
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, true);
     const QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
     const QString key = QString::fromStdWString(library.Key());
     {
-        const zemvotest::ReadOnlyFolder readOnly(library.DatabasePath(),
-                                                 zemvotest::ReadOnlyFolder::Scope::File);
+        const zemvo::test::ReadOnlyFolder readOnly(library.DatabasePath(),
+                                                   zemvo::test::ReadOnlyFolder::Scope::File);
         EXPECT_EQ(readOnly.Run(QStringLiteral(ZEMVO_PATH_PROBE),
                                { QStringLiteral("component"), key, QStringLiteral("7") }),
                   QStringLiteral("0\tname-0"));

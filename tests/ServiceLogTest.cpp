@@ -3,6 +3,7 @@
 #include "InstalledCommandManager.h"
 #include "LocalLibraryFixture.h"
 #include "QtMessageGuard.h"
+#include "ServiceUnderTest.h"
 #include "TestAppData.h"
 #include "WriterProcess.h"
 
@@ -27,16 +28,12 @@
 #include <string>
 #include <thread>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::ServiceLog;
-using zemvotest::UniqueLibraryKey;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::Service;
+using zemvo::test::ServiceLog;
+using zemvo::test::UniqueLibraryKey;
 
 namespace {
-
-qorv::ZemvoLocalDbService* Service()
-{
-    return qorv::ZemvoLocalDbService::Get();
-}
 
 QString Quoted(const QString& text)
 {
@@ -84,7 +81,7 @@ TEST_P(EmptyLookupLogTest, SaysWhyInOneDebugMessage)
     const EmptyLookupCase& c = GetParam();
     LocalLibraryFixture library(UniqueLibraryKey());
     c.prepare(library);
-    std::optional<zemvotest::ExpectedQtWarning> qtWarning;
+    std::optional<zemvo::test::ExpectedQtWarning> qtWarning;
     if (c.expectedQtWarning) {
         qtWarning.emplace(QString::fromUtf8(c.expectedQtWarning));
     }
@@ -138,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyLookupCase {
             "PathIsAFolder", [](LocalLibraryFixture& library) { library.MakeDatabaseAFolder(); },
             "cannot open", false, "unable to open database file Error opening database" }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 // The second lookup of a key whose database cannot be opened finds its connection registered;
 // Qt's registry tries to open it on the way out and warns on its own; the service still says
@@ -148,7 +145,7 @@ TEST(ServiceLogTest, RegisteredConnectionThatDoesNotOpen)
     LocalLibraryFixture library(UniqueLibraryKey());
     library.MakeDatabaseAFolder();
     ASSERT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
-    const zemvotest::ExpectedQtWarning qtWarning(QStringLiteral("unable to open database"));
+    const zemvo::test::ExpectedQtWarning qtWarning(QStringLiteral("unable to open database"));
     const ServiceLog log;
 
     ASSERT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
@@ -179,8 +176,8 @@ TEST(ServiceLogTest, FoundRowSaysNothing)
 TEST(ServiceLogTest, LockHeldByAnotherProcess)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
-    zemvotest::CreateWriterLibrary(library, false);
-    zemvotest::WriterProcess writer;
+    zemvo::test::CreateWriterLibrary(library, false);
+    zemvo::test::WriterProcess writer;
     ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("journal")));
     ASSERT_TRUE(writer.Lock()) << writer.Errors().toStdString();
     const ServiceLog log;
@@ -213,9 +210,9 @@ TEST(ServiceLogTest, LookupFromAnotherThreadWarnsOncePerKeyAndThread)
         + QStringLiteral("the key's connection belongs to the thread that first looked the key "
                          "up, so lookups from this thread find nothing in ")
         + Quoted(library.DatabasePath());
-    const zemvotest::ExpectedQtWarning qtWarning(
+    const zemvo::test::ExpectedQtWarning qtWarning(
         QStringLiteral("requested database does not belong to the calling thread"));
-    const zemvotest::ExpectedQtWarning serviceWarning(warningText);
+    const zemvo::test::ExpectedQtWarning serviceWarning(warningText);
     const ServiceLog log;
 
     for (int thread = 0; thread < 2; ++thread) {
@@ -259,7 +256,7 @@ TEST(ServiceLogTest, ConnectionNameTakenByTheHostIsLeftAlone)
         + QStringLiteral("which is left alone, so ") + Quoted(library.DatabasePath())
         + QStringLiteral(" is not read");
     {
-        const zemvotest::ExpectedQtWarning serviceWarning(warningText);
+        const zemvo::test::ExpectedQtWarning serviceWarning(warningText);
         const ServiceLog log;
 
         EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
@@ -319,9 +316,9 @@ TEST(ServiceLogTest, HandOversSayWhatTheManagerAnswered)
     EXPECT_FALSE(Service()->SyncComponents(message));
     {
         norq::CommandManager manager;
-        const zemvotest::InstalledCommandManager installed(manager);
+        const zemvo::test::InstalledCommandManager installed(manager);
         manager.RegisterCommand(L"XOLUpdateComponentsCmd",
-                                std::make_shared<zemvolocaldb::RecordingCommand>());
+                                std::make_shared<zemvo::support::RecordingCommand>());
         EXPECT_TRUE(Service()->SyncComponent(L"k", L"A", 5, message));
         EXPECT_FALSE(Service()->SyncComponents(message));
     }
@@ -382,15 +379,15 @@ TEST(ServiceLogTest, DefaultRulesPrintNothingForFoundRows)
     const QStringList found
         = { QStringLiteral("component"), key, QStringLiteral("7"), key, QStringLiteral("7") };
 
-    const ProbeRun quiet = RunProbe(zemvotest::AppDataFolder(), found);
+    const ProbeRun quiet = RunProbe(zemvo::test::AppDataFolder(), found);
     EXPECT_EQ(quiet.out, QStringLiteral("1\tn\n1\tn"));
     EXPECT_EQ(quiet.err, QString());
     const ProbeRun notFound
-        = RunProbe(zemvotest::AppDataFolder(), found + QStringList { key, QStringLiteral("8") });
+        = RunProbe(zemvo::test::AppDataFolder(), found + QStringList { key, QStringLiteral("8") });
     EXPECT_EQ(notFound.err, QString());
 
     const ProbeRun debug
-        = RunProbe(zemvotest::AppDataFolder(), found + QStringList { key, QStringLiteral("8") },
+        = RunProbe(zemvo::test::AppDataFolder(), found + QStringList { key, QStringLiteral("8") },
                    QStringLiteral("qorv.zemvo.localdb.debug=true"));
     EXPECT_EQ(debug.out, QStringLiteral("1\tn\n1\tn\nnone"));
     EXPECT_EQ(debug.err,
@@ -422,7 +419,7 @@ TEST(ServiceLogTest, MissingDriverWarnsOncePerProcess)
                                     secondKey,
                                     QStringLiteral("7") };
 
-    const ProbeRun run = RunProbe(zemvotest::AppDataFolder(), arguments);
+    const ProbeRun run = RunProbe(zemvo::test::AppDataFolder(), arguments);
 
     EXPECT_EQ(run.out, QStringLiteral("none\nnone\nnone"));
     const QStringList ours
@@ -447,7 +444,7 @@ TEST(ServiceLogTest, MissingDriverWarnsOncePerProcess)
     EXPECT_TRUE(warning.contains(QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR)))
         << warning.toStdString();
 
-    const ProbeRun debug = RunProbe(zemvotest::AppDataFolder(), arguments,
+    const ProbeRun debug = RunProbe(zemvo::test::AppDataFolder(), arguments,
                                     QStringLiteral("qorv.zemvo.localdb.debug=true"));
     const QStringList debugLines
         = debug.err.split(QLatin1Char('\n'))

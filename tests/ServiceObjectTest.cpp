@@ -12,8 +12,8 @@
 
 #include <string>
 
-using zemvotest::AppDataFolder;
-using zemvotest::LocalLibraryFixture;
+using zemvo::test::AppDataFolder;
+using zemvo::test::LocalLibraryFixture;
 
 namespace {
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("/data//k/ProductLibrary/time.txt") },
         PathCase { "NonAscii", QStringLiteral(u"/数据/Größe"), QStringLiteral(u"键"),
                    QStringLiteral(u"/数据/Größe/键/ProductLibrary/time.txt") }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 TEST(ServiceObjectTest, FolderWithPlaceMarkersAndBackslashesHoldsAWorkingLibrary)
 {

@@ -1,4 +1,5 @@
 #include "InstalledCommandManager.h"
+#include "ServiceUnderTest.h"
 
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -20,6 +21,7 @@ using ::testing::Return;
 using ::testing::StrictMock;
 using ::testing::Throw;
 using ::testing::UnorderedElementsAre;
+using zemvo::test::Service;
 
 namespace {
 
@@ -49,10 +51,8 @@ public:
 class SyncCommandsTest : public ::testing::Test
 {
 protected:
-    const qorv::ZemvoLocalDbService* Service() const { return qorv::ZemvoLocalDbService::Get(); }
-
     StrictMock<MockCommandManager> m_manager;
-    zemvotest::InstalledCommandManager m_installed { m_manager };
+    zemvo::test::InstalledCommandManager m_installed { m_manager };
     NoopCommand m_command;
     std::wstring m_message = L"left over from an earlier call";
 };
@@ -144,11 +144,11 @@ TEST_F(SyncCommandsTest, OtherExceptionsReachTheHost)
 TEST(SyncCommandsThroughCommandManagerTest, CommandsRunWithTheirParameters)
 {
     norq::CommandManager manager;
-    const auto sync = std::make_shared<zemvolocaldb::RecordingCommand>();
-    const auto update = std::make_shared<zemvolocaldb::RecordingCommand>();
+    const auto sync = std::make_shared<zemvo::support::RecordingCommand>();
+    const auto update = std::make_shared<zemvo::support::RecordingCommand>();
     manager.RegisterCommand(kSyncId, sync);
     manager.RegisterCommand(kUpdateId, update);
-    const zemvotest::InstalledCommandManager installed(manager);
+    const zemvo::test::InstalledCommandManager installed(manager);
     std::wstring message = L"earlier";
 
     EXPECT_TRUE(qorv::ZemvoLocalDbService::Get()->SyncComponents(message));

@@ -8,8 +8,8 @@
 #include <climits>
 #include <string>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::UniqueLibraryKey;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::UniqueLibraryKey;
 
 namespace {
 
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncabilityCase { "MustExistAndStored", L"c3", 0, true, true },
                       SyncabilityCase { "MustExistIgnoresTheVersion", L"c3", 100, true, true },
                       SyncabilityCase { "MustExistButNotStored", L"none", 100, true, false }),
-    zemvotest::CaseName());
+    zemvo::test::CaseName());
 
 TEST(SyncabilityWithoutDatabaseTest, MissingDatabaseCountsAsNotStored)
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 namespace {
 QString s_appDataFolder;
@@ -26,4 +26,4 @@ std::wstring UniqueLibraryKey(const std::wstring& stem)
     return stem + L"-" + testName.toStdWString() + L"-" + std::to_wstring(++s_keyCounter);
 }
 
-} // namespace zemvotest
+} // namespace zemvo::test

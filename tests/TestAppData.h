@@ -13,7 +13,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace zemvotest {
+namespace zemvo::test {
 
 /// The application-data folder that the test main gave this process, before the service's
 /// first Get.
@@ -41,4 +41,4 @@ struct CaseName
         *out << row.name; \
     }
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
     QCoreApplication application(argc, argv);
-    zemvotest::InstallQtMessageGuard();
+    zemvo::test::InstallQtMessageGuard();
 
     // The service reads its folder once per process, on the first Get: fix it here, before
     // any test runs.
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create a temporary application-data folder\n");
         return 1;
     }
-    zemvotest::SetAppDataFolder(appData);
+    zemvo::test::SetAppDataFolder(appData);
     qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", appData);
     qorv::ZemvoLocalDbService::Get();
 

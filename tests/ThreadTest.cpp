@@ -3,6 +3,7 @@
 
 #include "LocalLibraryFixture.h"
 #include "QtMessageGuard.h"
+#include "ServiceUnderTest.h"
 #include "TestAppData.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -20,15 +21,11 @@
 #include <thread>
 #include <vector>
 
-using zemvotest::LocalLibraryFixture;
-using zemvotest::UniqueLibraryKey;
+using zemvo::test::LocalLibraryFixture;
+using zemvo::test::Service;
+using zemvo::test::UniqueLibraryKey;
 
 namespace {
-
-qorv::ZemvoLocalDbService* Service()
-{
-    return qorv::ZemvoLocalDbService::Get();
-}
 
 // Lets the threads go at the same moment, so that their first lookups race.
 class StartGate
@@ -129,9 +126,9 @@ TEST(ThreadTest, FirstLookupsOfOneKeyRacingRegisterOneConnection)
     constexpr int kRounds = 10;
     constexpr int kThreads = 4;
     constexpr int kLookups = 200;
-    const zemvotest::ExpectedQtWarning qtWarning(
+    const zemvo::test::ExpectedQtWarning qtWarning(
         QStringLiteral("requested database does not belong to the calling thread"));
-    const zemvotest::ExpectedQtWarning serviceWarning(
+    const zemvo::test::ExpectedQtWarning serviceWarning(
         QStringLiteral("the key's connection belongs to the thread that first looked the key up"));
 
     for (int round = 0; round < kRounds; ++round) {
@@ -141,7 +138,7 @@ TEST(ThreadTest, FirstLookupsOfOneKeyRacingRegisterOneConnection)
         const int connectionsBefore = QSqlDatabase::connectionNames().size();
         std::vector<int> found(kThreads, 0);
         std::vector<int> wrong(kThreads, 0);
-        const zemvotest::ServiceLog log;
+        const zemvo::test::ServiceLog log;
 
         RunTogether(kThreads, [&](int thread) {
             for (int lookup = 0; lookup < kLookups; ++lookup) {

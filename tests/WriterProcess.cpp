@@ -2,7 +2,7 @@
 
 #include "LocalLibraryFixture.h"
 
-namespace zemvotest {
+namespace zemvo::test {
 
 namespace {
 
@@ -107,4 +107,4 @@ bool WriterProcess::Request(const QByteArray& command, const QByteArray& reply)
     return m_process.readLine().trimmed() == reply;
 }
 
-} // namespace zemvotest
+} // namespace zemvo::test

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zemvotest {
+namespace zemvo::test {
 
 class LocalLibraryFixture;
 
@@ -58,4 +58,4 @@ private:
     QProcess m_process;
 };
 
-} // namespace zemvotest
+} // namespace zemvo::test

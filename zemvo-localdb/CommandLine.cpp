@@ -15,7 +15,7 @@
 #include <shellapi.h> // CommandLineToArgvW
 #endif
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 namespace {
 
@@ -281,4 +281,4 @@ QStringList ProgramArguments(int argc, char** argv)
     return arguments;
 }
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

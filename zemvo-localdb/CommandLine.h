@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 /// What one run of the program is asked to do.
 struct Request
@@ -45,4 +45,4 @@ QString UsageText();
 /// The line that follows a usage error on standard error.
 QString UsageHint();
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

@@ -10,7 +10,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 namespace {
 
@@ -116,4 +116,4 @@ QString DriverMissingMessage(const Environment& environment)
     return message;
 }
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

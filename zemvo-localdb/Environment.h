@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 /// What the program runs with: the versions, Qt's SQLite driver and the application-data
 /// folder the service reads.
@@ -36,4 +36,4 @@ QString DriverMissingMessage(const Environment& environment);
 QString DriverMissingSummary();
 QString DriverMissingFix();
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 namespace layout = qorv::LocalLibraryLayout;
 
@@ -669,7 +669,7 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     if (problem != findings.problems.end()) {
         return problem->fix;
     }
-    const QString fix = FixOfSqliteError(findings.databasePath, reason);
+    QString fix = FixOfSqliteError(findings.databasePath, reason);
     if (fix.isEmpty() || reason.contains(QLatin1String("database is locked"))) {
         return fix;
     }
@@ -699,4 +699,4 @@ QString LibraryFindings::Verdict() const
         .arg(QString::number(problems.size()), problems.front().what);
 }
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

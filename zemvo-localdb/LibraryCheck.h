@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 struct Environment;
 
@@ -84,4 +84,4 @@ LibraryFindings CheckLibrary(const Environment& environment, const std::wstring&
 QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
                   const QString& reason);
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

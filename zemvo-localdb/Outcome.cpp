@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 namespace {
 
@@ -63,4 +63,4 @@ void Print(const Outcome& outcome, bool json)
     }
 }
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

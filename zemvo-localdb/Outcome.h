@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVector>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 /// The answer of one command: its exit status and the same result for people and for JSON.
 struct Outcome
@@ -30,4 +30,4 @@ QString ProgramMessage(const QString& lines);
 /// Writes the outcome: one JSON object, or its text, error and note.
 void Print(const Outcome& outcome, bool json);
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

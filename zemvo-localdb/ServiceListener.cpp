@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 namespace {
 
@@ -69,4 +69,4 @@ QStringList ServiceListener::Take()
     return messages;
 }
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zemvolocaldb {
+namespace zemvo::localdb {
 
 /// While it lives, the service's logging category qorv.zemvo.localdb is on at every level,
 /// whatever QT_LOGGING_RULES says, and its messages are kept here instead of being printed:
@@ -25,4 +25,4 @@ private:
     QStringList m_messages;
 };
 
-} // namespace zemvolocaldb
+} // namespace zemvo::localdb

@@ -31,7 +31,8 @@
 #include <io.h> // _setmode
 #endif
 
-using namespace zemvolocaldb;
+using namespace zemvo::localdb;
+using zemvo::support::RecordingCommand;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "RecordingCommand.h"
 
-namespace zemvolocaldb {
+namespace zemvo::support {
 
 void RecordingCommand::Execute(const norq::CommandParameters& parameters)
 {
@@ -15,4 +15,4 @@ std::optional<norq::CommandParameters> RecordingCommand::Received() const
     return m_runs.back();
 }
 
-} // namespace zemvolocaldb
+} // namespace zemvo::support

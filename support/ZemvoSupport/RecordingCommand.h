@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace zemvolocaldb {
+namespace zemvo::support {
 
 /// A host command that only remembers what it was sent, so the program can show it. The tests
 /// use it as their host command too.
@@ -23,4 +23,4 @@ private:
     std::vector<norq::CommandParameters> m_runs;
 };
 
-} // namespace zemvolocaldb
+} // namespace zemvo::support
