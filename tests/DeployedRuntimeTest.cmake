@@ -41,13 +41,7 @@ function(expect_output text)
     endif()
 endfunction()
 
-function(run_step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 
 if(CASE STREQUAL "PROGRAM")
     set(check --appdata "${APPDATA}" check demo)

@@ -9,14 +9,7 @@
 #         [-DEMULATOR=...] [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P PackageConsumerTest.cmake
 # PREFIX_PATH takes the places Qt and the rest are found in, separated by "|".
 
-function(run_step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(step_output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 
 # A program built for the target: the path it was built to, and how to run it here.
 function(find_built_program variable folder name)

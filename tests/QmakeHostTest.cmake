@@ -3,14 +3,8 @@
 #   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
 #         -DWORK_DIR=... [-DPLATFORM_LIBDIR=... -DPLATFORM_INCLUDE=a|b] -P QmakeHostTest.cmake
 
-function(run_step)
-    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK_DIR}/build"
-        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(step_output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
+set(RUN_STEP_DIRECTORY "${WORK_DIR}/build")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/appdata")

@@ -5,14 +5,7 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DCONFIG=...] [-DPREFIX_PATH=a|b]
 #         [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P TwoPrefixTest.cmake
 
-function(run_step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(step_output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(platform_prefix "${WORK_DIR}/platform")
