@@ -650,6 +650,20 @@ enum class State {
     LockedByAWriter,
 };
 
+// Damages a database of a few pages: the first two (the header and schema among them) stay,
+// every page after them is overwritten.
+void OverwritePagesAfterTheSecond(LocalLibraryFixture& library)
+{
+    QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
+    const int pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8)
+        | static_cast<unsigned char>(bytes.at(17));
+    ASSERT_GT(bytes.size(), 3 * pageSize);
+    for (int i = 2 * pageSize; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(0x5a);
+    }
+    library.WriteDatabaseBytes(bytes);
+}
+
 // Makes the library's files as the state has them. The writer and the FIFO, when the state
 // needs them, live until the test ends.
 void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterProcess& writer,
@@ -686,14 +700,7 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterP
         library.ExecuteSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i < 400) INSERT INTO ComponentId SELECT 'c' || i, i, "
                            "printf('%.200c', 'x'), 'p', 'c' FROM n;");
-        QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
-        const int pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8)
-            | static_cast<unsigned char>(bytes.at(17));
-        ASSERT_GT(bytes.size(), 3 * pageSize);
-        for (int i = 2 * pageSize; i < bytes.size(); ++i) {
-            bytes[i] = static_cast<char>(0x5a);
-        }
-        library.WriteDatabaseBytes(bytes);
+        OverwritePagesAfterTheSecond(library);
         break;
     }
     case State::Unindexed:
@@ -725,14 +732,7 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterP
         library.ExecuteSql("CREATE TABLE Other (x TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
                            "ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO Other SELECT "
                            "printf('%.200c', 'x') FROM n;");
-        QByteArray bytes = LocalLibraryFixture::ReadBytes(library.DatabasePath());
-        const int pageSize = (static_cast<unsigned char>(bytes.at(16)) << 8)
-            | static_cast<unsigned char>(bytes.at(17));
-        ASSERT_GT(bytes.size(), 3 * pageSize);
-        for (int i = 2 * pageSize; i < bytes.size(); ++i) {
-            bytes[i] = static_cast<char>(0x5a);
-        }
-        library.WriteDatabaseBytes(bytes);
+        OverwritePagesAfterTheSecond(library);
         break;
     }
     case State::FifoDatabase:
