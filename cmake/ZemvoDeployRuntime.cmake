@@ -13,9 +13,10 @@
 # CMAKE_FIND_ROOT_PATH, and in the compiler's runtime folders; one found nowhere fails the
 # install. Installed with the package, for a host's own programs. Windows only, CMake 3.21.
 #
-# CMake's install(RUNTIME_DEPENDENCY_SET) resolves the same way but looks a DLL up by its
-# lower-case name only, which a cross build's case-sensitive folders do not serve, and lets no
-# copy already in the destination win a conflict: the install-time half below does both.
+# CMake's install(RUNTIME_DEPENDENCY_SET) resolves the same way, but CMake (3.25 here) looks a
+# DLL up by its lower-case name, which a cross build's case-sensitive folders do not serve, and
+# that install fails on a name found in two folders: the install-time half below serves the
+# first and lets the copy already in the destination win the second.
 
 # Windows' own DLLs, by lower-case name: a cross build has no system folder to find them in. On
 # Windows they resolve into the Windows folder, which is excluded as well.
