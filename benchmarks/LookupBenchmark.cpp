@@ -12,6 +12,7 @@
 
 #include "BenchmarkLibrary.h"
 #include "RawLookup.h"
+#include "RegisterCase.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 #include <ZemvoSupport/ProcessEnvironment.h>
@@ -46,6 +47,7 @@ namespace {
 using qorv::ZemvoLocalDbService;
 using zemvo::bench::BenchmarkLibrary;
 using zemvo::bench::RawLookup;
+using zemvo::bench::RegisterCase;
 using Clock = std::chrono::steady_clock;
 
 // This program's flags, all --NAME=VALUE; what is left is Google Benchmark's.
@@ -73,31 +75,17 @@ std::map<std::string, std::string> TakeFlags(int& argc, char** argv)
 
 std::vector<int> Numbers(const std::string& list)
 {
-    std::vector<int> numbers;
-    for (const QString& number : QString::fromStdString(list).split(QLatin1Char(','))) {
-        numbers.push_back(number.toInt());
-    }
+    const QStringList texts = QString::fromStdString(list).split(QLatin1Char(','));
+    std::vector<int> numbers(std::size_t(texts.size()));
+    std::transform(texts.begin(), texts.end(), numbers.begin(),
+                   [](const QString& number) { return number.toInt(); });
     return numbers;
 }
 
-benchmark::internal::Benchmark* RegisterCase(const std::string& name,
-                                             std::function<void(benchmark::State&)> run)
-{
-    // Google Benchmark keeps its cases to the end of the process; the analyzer reads its header
-    // as a system header, cannot see that and takes every case for a leak.
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
-    benchmark::internal::Benchmark* added = benchmark::RegisterBenchmark(
-        name.c_str(), [run = std::move(run)](benchmark::State& state) { run(state); });
-    return added->Unit(benchmark::kMicrosecond);
-}
-
 // A case that runs once, whatever the repetitions asked for.
-void RegisterOnce(const std::string& name, std::function<void(benchmark::State&)> run)
+void RegisterOnce(const std::string& name, const std::function<void(benchmark::State&)>& run)
 {
-    RegisterCase(name, std::move(run))
-        ->Iterations(1)
-        ->Repetitions(1)
-        ->Unit(benchmark::kMillisecond);
+    RegisterCase(name, run)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 }
 
 // Runs call(i) for the i-th iteration. A false answer stops the case with the failure, an
