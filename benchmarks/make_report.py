@@ -18,7 +18,7 @@ import sys
 
 INDEX = {"indexed": "(Id, Version)", "plain": "none"}
 # Callgrind's lines: "83,454 (15.5%)  [*>] file:function (200x) [object]".
-LINE = re.compile(r"^\s*([\d,]+) \([^)]*\)\s+([*>]?)\s*([^:]*):(.*?)(?: \((\d+)x\))?(?: \[(.*)\])?\s*$")
+LINE = re.compile(r"^\s*([\d,]+) \([^)]*\)\s+([*>]?)\s*([^:]*):(.*?)(?: \(([\d,]+)x\))?(?: \[(.*)\])?\s*$")
 LIBRARIES = [("libsqlite3", "SQLite"), ("libqsqlite", "Qt's SQLite driver plugin"),
              ("Sql.so", "Qt Sql"), ("Core.so", "Qt Core"),
              ("Qorv.ZemvoLocalDbService", "the service"), ("zemvo_benchmarks", "the benchmark's loop"),
@@ -79,7 +79,9 @@ def short(function):
         if depth == 0:
             name += char
         depth -= char == ")"
-    return name.replace("(anonymous namespace)::", "").removesuffix(" const")
+    wide = "std::__cxx11::basic_string<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t> >"
+    return name.replace("(anonymous namespace)::", "").replace(wide, "std::wstring").removesuffix(
+        " const")
 
 
 def ours(obj, function):
