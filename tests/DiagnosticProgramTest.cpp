@@ -828,10 +828,14 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
         const QString reason = lookup.Json().value("reason").toString();
         EXPECT_EQ(lookup.Json().value("found"), false) << lookup.out.toStdString();
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.lookupReason))) << reason.toStdString();
-        // Where the program knows what to do, it is what check advises.
-        if (lookup.Json().contains("fix")) {
+        // What the program advises is what check advises; a library that simply holds no such
+        // row leaves it nothing to advise.
+        if (reason.contains(QLatin1String("no row with that id"))) {
+            EXPECT_FALSE(lookup.Json().contains("fix")) << lookup.out.toStdString();
+        } else {
             EXPECT_EQ(lookup.Json().value("fix"),
-                      check.value("problems").toArray().first().toObject().value("fix"));
+                      check.value("problems").toArray().first().toObject().value("fix"))
+                << lookup.out.toStdString();
         }
         EXPECT_EQ(syncable.Json().value("syncable"), true);
         EXPECT_EQ(syncable.Json().value("reason").toString(), QStringLiteral("no local copy"));
