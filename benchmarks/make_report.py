@@ -72,14 +72,13 @@ def by_library(path):
 def short(function):
     """A function's name without its parameters, and without our namespace's prefix."""
     depth, name = 0, ""
-    for char in function:
+    for char in function.replace("(anonymous namespace)::", ""):
         depth += char == "("
         if depth == 0:
             name += char
         depth -= char == ")"
     wide = "std::__cxx11::basic_string<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t> >"
-    return name.replace("(anonymous namespace)::", "").replace(wide, "std::wstring").removesuffix(
-        " const")
+    return name.replace(wide, "std::wstring").removesuffix(" const")
 
 
 def ours(obj, function):
@@ -184,16 +183,20 @@ def main():
               f"more after the last than after the first {marks[0][0]:,})",
               f"{marks[0][1] / 1024:.1f} MiB → {marks[-1][1] / 1024:.1f} MiB",
               met(marks[-1][1] - marks[0][1] <= 1024)))
-    churn = sorted(((n, c) for n, c in cases.items() if n.startswith("ThreadChurn/")),
-                   key=lambda item: (item[1]["threads"], item[0]))
+    # In the order they ran: each count of threads after the smaller one, with each kind.
+    churn = [(n, c) for n, c in cases.items() if n.startswith("ThreadChurn/")]
     if churn:
         kept = max(c["connections_after"] - c["connections_before"] for _, c in churn)
-        grown = max(c["rss_kb_after"] - c["rss_kb_before"] for _, c in churn)
         found = all(c["found"] == c["threads"] for _, c in churn)
-        w(row(f"{int(churn[-1][1]['threads']):,} short-lived threads, one lookup each: every "
-              "lookup finds, no connection left behind, memory flat",
+        counts = sorted({c["threads"] for _, c in churn})
+        after = {(n.split("/")[1], c["threads"]): c["rss_kb_after"] for n, c in churn}
+        grown = max(after[(kind, counts[-1])] - after[(kind, counts[0])]
+                    for kind, _ in after)
+        w(row(f"{int(counts[-1]):,} short-lived threads, one lookup each: every lookup finds, "
+              "no connection is left behind, resident memory at most 1 MiB above what it was "
+              f"after {int(counts[0]):,}",
               f"{'all found' if found else '**not all found**'}; {kept:+.0f} connections; "
-              f"{grown / 1024:+.1f} MiB at most (see [below](#threads-that-come-and-go))",
+              f"{grown / 1024:+.1f} MiB (see [below](#threads-that-come-and-go))",
               met(found and kept <= 0 and grown <= 1024)))
     program = named("ProgramFoundAgainstNotFound/")
     if program:
@@ -255,7 +258,9 @@ def main():
         w("Threads that each look one component of one shared key up and end, eight alive at a "
           "time, after the benchmark's own thread looked the key up first (so none of them owns "
           "its connection); `std::thread` joined, `QThread` waited for. Connections are those "
-          "in `QSqlDatabase::connectionNames()`, counted again once the last thread ended.\n")
+          "in `QSqlDatabase::connectionNames()`, counted again once the last thread ended, "
+          "the benchmark's libraries' own among them. The cases ran in this order, so each "
+          "one's memory starts where the one before left it.\n")
         w(head("lrrrrrr", "threads", "count", "found", "connections before", "after",
                "resident memory before", "after"))
         for name, c in churn:
