@@ -15,6 +15,7 @@ import re
 import sys
 
 INDEX = {"indexed": "(Id, Version)", "plain": "none"}
+UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}  # to microseconds
 # Callgrind's lines: "83,454 (15.5%)  [*>] file:function (200x) [object]".
 LINE = re.compile(r"^\s*([\d,]+) \([^)]*\)\s+([*>]?)\s*([^:]*):(.*?)(?: \(([\d,]+)x\))?(?: \[(.*)\])?\s*$")
 LIBRARIES = [("libsqlite3", "SQLite"), ("libqsqlite", "Qt's SQLite driver plugin"),
@@ -261,11 +262,12 @@ def main():
           "in `QSqlDatabase::connectionNames()`, counted again once the last thread ended, "
           "the benchmark's libraries' own among them. The cases ran in this order, so each "
           "one's memory starts where the one before left it.\n")
-        w(head("lrrrrrr", "threads", "count", "found", "connections before", "after",
-               "resident memory before", "after"))
+        w(head("lrrrrrrr", "threads", "count", "found", "wall time ÷ threads", "connections before",
+               "after", "resident memory before", "after"))
         for name, c in churn:
+            per_thread = c["real_time"] * UNITS[c["time_unit"]] / c["threads"]
             w(row(f"`{name.split('/')[1]}`", f"{int(c['threads']):,}", f"{int(c['found']):,}",
-                  int(c["connections_before"]), int(c["connections_after"]),
+                  fmt(per_thread), int(c["connections_before"]), int(c["connections_after"]),
                   f"{c['rss_kb_before'] / 1024:.1f} MiB", f"{c['rss_kb_after'] / 1024:.1f} MiB"))
         w("")
 
