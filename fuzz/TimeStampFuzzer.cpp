@@ -8,8 +8,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -41,19 +43,12 @@ bool SkipBlank(std::string_view& text)
         "\u2004"sv, "\u2005"sv, "\u2006"sv, "\u2007"sv, "\u2008"sv, "\u2009"sv, "\u200A"sv,
         "\u2028"sv, "\u2029"sv, "\u202F"sv, "\u205F"sv, "\u3000"sv,
     };
-    for (const std::string_view blank : asciiBlanks) {
-        if (SkipPrefix(text, blank)) {
-            return true;
-        }
-    }
-    if (QT_VERSION_MAJOR == 5) {
-        for (const std::string_view blank : unicodeBlanks) {
-            if (SkipPrefix(text, blank)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    const auto skip = [&text](std::string_view blank) {
+        return SkipPrefix(text, blank);
+    };
+    return std::any_of(std::begin(asciiBlanks), std::end(asciiBlanks), skip)
+        || (QT_VERSION_MAJOR == 5
+            && std::any_of(std::begin(unicodeBlanks), std::end(unicodeBlanks), skip));
 }
 
 void SkipBlanks(std::string_view& text)
