@@ -15,19 +15,22 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLatin1Char>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -147,28 +150,23 @@ QString DriverNotAvailableWarning(const std::wstring& libraryKey, const QString&
                    PluginFile(), QString::number(QT_VERSION_MAJOR));
 }
 
-QString OtherThread(const std::wstring& libraryKey, const QString& path)
+// Qt hands another thread's connection out as a handle without a name, and tells nothing of it.
+QString TakingConnection(const QSqlDatabase& connection)
 {
-    return Library(libraryKey)
-        + QStringLiteral("the key's connection belongs to the thread that first looked the key "
-                         "up, so lookups from this thread find nothing in ")
-        + Quoted(path);
-}
-
-// Said once per key and thread.
-QString OtherThreadWarning(const std::wstring& libraryKey, const QString& path)
-{
-    return OtherThread(libraryKey, path)
-        + QStringLiteral("; make every call for a key from one thread");
+    if (connection.connectionName().isEmpty()) {
+        return QStringLiteral("a connection of another thread");
+    }
+    return QStringLiteral("a connection to ") + Quoted(connection.databaseName())
+        + QStringLiteral(" (driver %1)").arg(connection.driverName());
 }
 
 QString NameTaken(const std::wstring& libraryKey, const QString& path,
                   const QSqlDatabase& connection)
 {
     return Library(libraryKey) + QStringLiteral("the connection name ") + Quoted(libraryKey)
-        + QStringLiteral(" is taken by a connection to ") + Quoted(connection.databaseName())
-        + QStringLiteral(" (driver %1), which is left alone, so ").arg(connection.driverName())
-        + Quoted(path) + QStringLiteral(" is not read");
+        + QStringLiteral(" is taken by ") + TakingConnection(connection)
+        + QStringLiteral(", which is left alone, so ") + Quoted(path)
+        + QStringLiteral(" is not read");
 }
 
 // Said once per key.
@@ -251,27 +249,6 @@ QString NotHandedOver(const std::wstring& commandId, const std::wstring& reason)
 
 } // namespace Messages
 
-// Registering a connection is a check and an add: two threads that both found no connection
-// would both add one, and Qt drops the first while its thread still uses it.
-std::mutex& RegistrationMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-// The key's connection as newly added, or nullopt when another thread added it first.
-std::optional<QSqlDatabase> AddConnection(const QString& connectionName, const QString& path)
-{
-    const std::lock_guard<std::mutex> lock(RegistrationMutex());
-    if (QSqlDatabase::contains(connectionName)) {
-        return std::nullopt;
-    }
-    QSqlDatabase database
-        = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
-    database.setDatabaseName(path);
-    return database;
-}
-
 void SayDriverNotAvailable(const std::wstring& libraryKey, const QString& path)
 {
     static std::atomic<bool> s_warned { false };
@@ -279,17 +256,6 @@ void SayDriverNotAvailable(const std::wstring& libraryKey, const QString& path)
         qCWarning(Log, "%s", qUtf8Printable(Messages::DriverNotAvailableWarning(libraryKey, path)));
     } else {
         qCDebug(Log, "%s", qUtf8Printable(Messages::DriverNotAvailable(libraryKey, path)));
-    }
-}
-
-void SayOtherThread(const std::wstring& libraryKey, const QString& path)
-{
-    // Per thread, so that a thread that ends takes its record along.
-    thread_local std::set<std::wstring> t_warnedKeys;
-    if (t_warnedKeys.insert(libraryKey).second) {
-        qCWarning(Log, "%s", qUtf8Printable(Messages::OtherThreadWarning(libraryKey, path)));
-    } else {
-        qCDebug(Log, "%s", qUtf8Printable(Messages::OtherThread(libraryKey, path)));
     }
 }
 
@@ -311,19 +277,14 @@ void SayNameTaken(const std::wstring& libraryKey, const QString& path,
     }
 }
 
-// The registered connection of the key, opened, when it is this key's library; otherwise an
-// invalid one, and the reason said.
-QSqlDatabase RegisteredConnection(const std::wstring& libraryKey, const QString& connectionName,
-                                  const QString& path)
+// The connection registered under the key's name, opened, when it is this key's library (the
+// same driver and database); otherwise an invalid one, and the reason said. It is looked at
+// before anything opens it: the name may be the host's own connection.
+QSqlDatabase KeysLibraryConnection(const std::wstring& libraryKey, const QString& connectionName,
+                                   const QString& path, const QSqlDatabase& registered)
 {
-    // Looked at before anything opens it: the name may be the host's own connection.
-    const QSqlDatabase registered = QSqlDatabase::database(connectionName, false);
-    // Qt hands another thread's connection out as a handle without a name.
-    if (registered.connectionName().isEmpty()) {
-        SayOtherThread(libraryKey, path);
-        return QSqlDatabase();
-    }
-    if (registered.driverName() != LocalLibraryLayout::DriverName()) {
+    if (registered.connectionName().isEmpty()
+        || registered.driverName() != LocalLibraryLayout::DriverName()) {
         SayNameTaken(libraryKey, path, registered);
         return QSqlDatabase();
     }
@@ -338,6 +299,165 @@ QSqlDatabase RegisteredConnection(const std::wstring& libraryKey, const QString&
     }
     return QSqlDatabase::database(connectionName, true);
 }
+
+QSqlDatabase HostConnection(const std::wstring& libraryKey, const QString& connectionName,
+                            const QString& path)
+{
+    return KeysLibraryConnection(libraryKey, connectionName, path,
+                                 QSqlDatabase::database(connectionName, false));
+}
+
+// Not opened yet. Qt keeps the connection's name also when the driver is missing.
+QSqlDatabase AddConnection(const QString& connectionName, const QString& path)
+{
+    QSqlDatabase database
+        = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
+    database.setDatabaseName(path);
+    return database;
+}
+
+// Qt hands a connection out only on the thread that added it. The first thread to look a key up
+// registers the key's own connection under the key's name; each other thread reads the library
+// through a connection of its own, which goes when that thread ends. So a key answers on every
+// thread, a pool thread that ends takes only its own connections along, and nothing is opened
+// or closed under another thread's feet.
+class ThreadConnections
+{
+public:
+    static ThreadConnections& OfThisThread()
+    {
+        // Destroyed as the thread ends, for any thread: Qt's, a std::thread or the host's own.
+        thread_local ThreadConnections t_connections;
+        return t_connections;
+    }
+
+    ThreadConnections() = default;
+    ~ThreadConnections()
+    {
+        QObject::disconnect(m_onFinished);
+        RemoveOwnConnections();
+    }
+
+    ThreadConnections(const ThreadConnections&) = delete;
+    ThreadConnections& operator=(const ThreadConnections&) = delete;
+
+    QSqlDatabase Connection(const std::wstring& libraryKey, const QString& key, const QString& path)
+    {
+        const auto known = m_names.constFind(key);
+        if (known == m_names.cend()) {
+            return FirstConnection(libraryKey, key, path);
+        }
+        const QString& name = known.value();
+        // The lookup's usual path: the key's own connection, this thread's.
+        const QSqlDatabase registered = QSqlDatabase::database(name, false);
+        if (registered.connectionName().isEmpty()) {
+            // Removed by the host since: registered anew, as on a first lookup.
+            ForgetKeyConnection(key, name);
+            return FirstConnection(libraryKey, key, path);
+        }
+        if (name != key) {
+            if (!registered.isValid()) {
+                SayDriverNotAvailable(libraryKey, path);
+            }
+            return registered;
+        }
+        // The host may have put a connection of its own under the name since.
+        return KeysLibraryConnection(libraryKey, key, path, registered);
+    }
+
+private:
+    // The name of this thread's own connections to the key's library. No library key can take
+    // it, since no database file's path holds a NUL, and no ordinary name of a host holds one.
+    QString OwnConnectionName(const QString& key)
+    {
+        if (m_serial == 0) {
+            static std::atomic<std::uint64_t> s_lastSerial { 0 };
+            m_serial = ++s_lastSerial;
+        }
+        return QString::fromLatin1(LoggingCategory::Name()) + QChar(0) + QString::number(m_serial)
+            + QChar(0) + key;
+    }
+
+    // Registering a key's connection is a check and an add: two threads that both found no
+    // connection would both add one, and Qt drops the first while its thread still uses it.
+    static std::mutex& RegistrationMutex()
+    {
+        static std::mutex s_mutex;
+        return s_mutex;
+    }
+
+    // The keys whose connection the service registered, whichever thread did.
+    static QSet<QString>& KeyConnections()
+    {
+        static QSet<QString> s_keys;
+        return s_keys;
+    }
+
+    QSqlDatabase FirstConnection(const std::wstring& libraryKey, const QString& key,
+                                 const QString& path)
+    {
+        QSqlDatabase added;
+        bool hostConnection = false;
+        {
+            const std::lock_guard<std::mutex> lock(RegistrationMutex());
+            if (!QSqlDatabase::contains(key)) {
+                KeyConnections().insert(key);
+                added = AddConnection(key, path);
+            } else {
+                hostConnection = !KeyConnections().contains(key);
+            }
+        }
+        if (hostConnection) {
+            // Not remembered: the host may remove its connection again.
+            return HostConnection(libraryKey, key, path);
+        }
+        if (added.connectionName().isEmpty()) {
+            added = AddConnection(OwnConnectionName(key), path);
+            RemoveOwnConnectionsWhenFinished();
+        }
+        m_names.insert(key, added.connectionName());
+        if (!added.isValid()) {
+            SayDriverNotAvailable(libraryKey, path);
+        }
+        return added;
+    }
+
+    void ForgetKeyConnection(const QString& key, const QString& name)
+    {
+        m_names.remove(key);
+        if (name == key) {
+            const std::lock_guard<std::mutex> lock(RegistrationMutex());
+            KeyConnections().remove(key);
+        }
+    }
+
+    // A QThread's waiters wake before the thread's thread_local objects are destroyed: its
+    // connections go as it finishes, so that they are gone when wait() returns. A thread that Qt
+    // only adopted, a std::thread, loses them as it exits.
+    void RemoveOwnConnectionsWhenFinished()
+    {
+        if (!m_onFinished) {
+            m_onFinished = QObject::connect(QThread::currentThread(), &QThread::finished,
+                                            [this] { RemoveOwnConnections(); });
+        }
+    }
+
+    void RemoveOwnConnections()
+    {
+        for (auto entry = m_names.begin(); entry != m_names.end();) {
+            if (entry.value() == entry.key()) {
+                ++entry;
+                continue;
+            }
+            QSqlDatabase::removeDatabase(entry.value());
+            entry = m_names.erase(entry);
+        }
+    }
+
+    QHash<QString, QString> m_names; ///< key to the name this thread reads its library through
+    std::uint64_t m_serial = 0;
+    QMetaObject::Connection m_onFinished;
+};
 
 // Closes an opened connection when the lookup leaves its scope, whichever way it leaves.
 class ConnectionCloser
@@ -421,10 +541,9 @@ ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
 
 ZemvoLocalDbService* ZemvoLocalDbService::Get()
 {
-    if (!s_pInstance) {
-        s_pInstance = new ZemvoLocalDbService();
-    }
-    return s_pInstance;
+    // A static's initialisation runs once, and threads whose first calls meet wait for it.
+    static ZemvoLocalDbService* const s_pCreated = s_pInstance = new ZemvoLocalDbService();
+    return s_pCreated;
 }
 
 ZemvoLocalDbService::ZemvoLocalDbService()
@@ -459,17 +578,8 @@ QSqlDatabase ZemvoLocalDbService::GetLocalDb(const std::wstring& libraryKey) con
             qCDebug(Log, "%s", qUtf8Printable(Messages::NoDatabaseFile(libraryKey, path)));
             return QSqlDatabase();
         }
-        const QString connectionName = WideText::FromWide(libraryKey);
-        if (!QSqlDatabase::contains(connectionName)) {
-            std::optional<QSqlDatabase> added = AddConnection(connectionName, path);
-            if (added) {
-                if (!added->isValid()) {
-                    SayDriverNotAvailable(libraryKey, path);
-                }
-                return *added;
-            }
-        }
-        return RegisteredConnection(libraryKey, connectionName, path);
+        return ThreadConnections::OfThisThread().Connection(libraryKey,
+                                                            WideText::FromWide(libraryKey), path);
     } catch (const std::exception& exception) {
         qCDebug(Log, "%s", qUtf8Printable(Messages::ConnectionFailed(libraryKey, exception)));
         return QSqlDatabase();

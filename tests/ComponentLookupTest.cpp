@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 using zemvo::test::LocalLibraryFixture;
 using zemvo::test::Service;
@@ -318,28 +317,6 @@ TEST(ComponentLookupTest, DatabaseDeletedAfterUseIsNotFoundAndNotRecreated)
     EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
     EXPECT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
     EXPECT_FALSE(QFileInfo::exists(library.DatabasePath()));
-}
-
-// Qt hands a connection out only on the thread that added it.
-TEST(ComponentLookupTest, ConnectionBelongsToTheThreadThatFirstUsedTheKey)
-{
-    LocalLibraryFixture library(UniqueLibraryKey());
-    library.CreateComponentTable();
-    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
-                         QStringLiteral("p"), QStringLiteral("c"));
-    ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
-
-    std::shared_ptr<qorv::IProjectComponent> fromOtherThread;
-    const zemvo::test::ExpectedQtWarning warning(
-        QStringLiteral("requested database does not belong to the calling thread"));
-    const zemvo::test::ExpectedQtWarning serviceWarning(
-        QStringLiteral("the key's connection belongs to the thread that first looked the key up"));
-    std::thread other(
-        [&] { fromOtherThread = Service()->GetComponentOfMaxVersion(library.Key(), L"7"); });
-    other.join();
-
-    EXPECT_EQ(fromOtherThread, nullptr);
-    EXPECT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 }
 
 struct UnusableDatabaseCase

@@ -7,6 +7,8 @@
 //   zemvo_path_probe syncable KEY ID VERSION
 //                                       prints "true" or "false" (the rule without a local copy
 //                                       required)
+//   zemvo_path_probe first-gets N       makes the process's first calls of Get from N threads
+//                                       at the same moment; prints how many instances they got
 // Qt's messages go to standard error, "category: message".
 // Before the command, "--plugin-folder DIR" makes DIR the one folder Qt looks for plugins in, as
 // on an install that lacks Qt's SQLite driver when DIR has no sqldrivers/.
@@ -16,8 +18,13 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,6 +37,28 @@ void PrintQtMessage(QtMsgType /*type*/, const QMessageLogContext& context, const
                  message.toUtf8().constData());
 }
 
+// Held at a spinning start line, so that the threads' calls of Get come as close together as
+// they can.
+int CountInstancesOfFirstGets(int threads)
+{
+    std::atomic<int> waiting { threads };
+    std::vector<const qorv::ZemvoLocalDbService*> got(std::size_t(std::max(threads, 0)));
+    std::vector<std::thread> running;
+    for (int index = 0; index < threads; ++index) {
+        running.emplace_back([&waiting, &got, index] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            got[std::size_t(index)] = qorv::ZemvoLocalDbService::Get();
+        });
+    }
+    for (std::thread& thread : running) {
+        thread.join();
+    }
+    return int(std::set<const qorv::ZemvoLocalDbService*>(got.begin(), got.end()).size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +69,13 @@ int main(int argc, char** argv)
     if (arguments.size() > 2 && arguments.at(1) == QStringLiteral("--plugin-folder")) {
         QCoreApplication::setLibraryPaths(QStringList { arguments.at(2) });
         arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    }
+    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("first-gets")) {
+        std::fputs(QString::number(CountInstancesOfFirstGets(arguments.at(2).toInt()))
+                       .toUtf8()
+                       .constData(),
+                   stdout);
+        return 0;
     }
     QString out;
     auto* const service = qorv::ZemvoLocalDbService::Get();
@@ -75,7 +111,7 @@ int main(int argc, char** argv)
     }
     std::fputs(
         "usage: zemvo_path_probe [--plugin-folder DIR] timestamp KEY | component KEY ID [KEY "
-        "ID...] | syncable KEY ID VERSION\n",
+        "ID...] | syncable KEY ID VERSION | first-gets N\n",
         stderr);
     return 2;
 }

@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -203,37 +205,50 @@ TEST(ServiceLogTest, LockHeldByAnotherProcess)
 // What a host must fix: warnings
 
 // A real second thread: warned once per key and thread, said in a debug message after that.
-TEST(ServiceLogTest, LookupFromAnotherThreadWarnsOncePerKeyAndThread)
+// The host's connection under a key's name, of a thread of the host's: Qt hands it out only
+// there, so the service cannot tell whose library it is, says so, and leaves it alone.
+TEST(ServiceLogTest, ConnectionNameTakenOnAnotherThreadIsLeftAlone)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
     AddSeven(library);
-    ASSERT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
-    const QString warningText = Library(library)
-        + QStringLiteral("the key's connection belongs to the thread that first looked the key "
-                         "up, so lookups from this thread find nothing in ")
-        + Quoted(library.DatabasePath());
-    const zemvo::test::ExpectedQtWarning qtWarning(
-        QStringLiteral("requested database does not belong to the calling thread"));
-    const zemvo::test::ExpectedQtWarning serviceWarning(warningText);
-    const ServiceLog log;
+    const QString name = QString::fromStdWString(library.Key());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool added = false;
+    bool looked = false;
+    std::thread host([&] {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)
+            .setDatabaseName(QStringLiteral(":memory:"));
+        std::unique_lock<std::mutex> lock(mutex);
+        added = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return looked; });
+        QSqlDatabase::removeDatabase(name);
+    });
+    const QString warningText = Library(library) + QStringLiteral("the connection name ")
+        + Quoted(name)
+        + QStringLiteral(" is taken by a connection of another thread, which is left alone, so ")
+        + Quoted(library.DatabasePath()) + QStringLiteral(" is not read");
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return added; });
+        const zemvo::test::ExpectedQtWarning qtWarning(
+            QStringLiteral("requested database does not belong to the calling thread"));
+        const zemvo::test::ExpectedQtWarning serviceWarning(warningText);
+        const ServiceLog log;
 
-    for (int thread = 0; thread < 2; ++thread) {
-        std::thread other([&] {
-            for (int lookup = 0; lookup < 3; ++lookup) {
-                EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
-            }
-        });
-        other.join();
-    }
+        EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 
-    const QStringList warnings = log.Messages(QtWarningMsg);
-    ASSERT_EQ(warnings.size(), 2) << warnings.join(QLatin1Char('\n')).toStdString();
-    for (const QString& warning : warnings) {
-        EXPECT_EQ(warning,
-                  warningText + QStringLiteral("; make every call for a key from one thread"));
+        EXPECT_EQ(log.Messages(QtWarningMsg),
+                  QStringList {
+                      warningText
+                      + QStringLiteral("; give that connection a name that is no library key") });
+        looked = true;
+        changed.notify_all();
     }
-    EXPECT_EQ(log.Messages(QtDebugMsg),
-              (QStringList { warningText, warningText, warningText, warningText }));
+    host.join();
+
+    // With the name free again, the key's library is read.
     EXPECT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 }
 

@@ -20,15 +20,17 @@ namespace qorv {
 /// library's files: the database "ProductLibrary/ProductLibrary.db3" and the time stamp file
 /// "ProductLibrary/time.txt" below the key's folder.
 ///
-/// Qt ties the connection of a key to the thread whose lookup registered it: keep the calls for
-/// a key on one thread; different keys may be looked up on different threads at once. Why a
-/// result came back empty is said in the Qt logging category "qorv.zemvo.localdb".
+/// Every operation may be called from any thread, for one key from several threads at once: the
+/// first lookup of a key registers its connection under the key's name, and a lookup from a
+/// thread that does not own that connection uses one of that thread's own, removed as the
+/// thread ends. Why a result came back empty is said in the Qt logging category
+/// "qorv.zemvo.localdb".
 class ZEMVOLOCALDBSERVICE_EXPORT ZemvoLocalDbService
 {
 public:
-    /// The single instance, created on the first call. The first call reads the
-    /// application-data folder, once for the life of the process; it must not overlap with
-    /// another call of Get.
+    /// The single instance, created on the first call, which reads the application-data folder
+    /// once for the life of the process. First calls from several threads at once all get the
+    /// one instance.
     static ZemvoLocalDbService* Get();
 
     /// The newest locally stored version of the component, or an empty pointer when the
