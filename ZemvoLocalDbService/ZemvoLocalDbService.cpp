@@ -24,7 +24,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QThread>
+#include <QThreadStorage>
 #include <QVariant>
 
 #include <atomic>
@@ -326,16 +326,26 @@ class ThreadConnections
 public:
     static ThreadConnections& OfThisThread()
     {
-        // Destroyed as the thread ends, for any thread: Qt's, a std::thread or the host's own.
-        thread_local ThreadConnections t_connections;
-        return t_connections;
+        // Qt deletes a thread's object as the thread finishes, for any thread it runs code on: a
+        // QThread's before its waiters wake; a thread Qt adopted (a std::thread, the host's own)
+        // as it exits on Linux, and on Windows on Qt's watcher thread right after it exited; the
+        // main thread's with the QCoreApplication. (A thread_local's destructor is not safe
+        // there: mingw's runtime may free its storage first.)
+        static QThreadStorage<ThreadConnections*> s_connections;
+        if (!s_connections.hasLocalData()) {
+            s_connections.setLocalData(new ThreadConnections());
+        }
+        return *s_connections.localData();
     }
 
     ThreadConnections() = default;
     ~ThreadConnections()
     {
-        QObject::disconnect(m_onFinished);
-        RemoveOwnConnections();
+        for (auto entry = m_names.cbegin(); entry != m_names.cend(); ++entry) {
+            if (entry.value() != entry.key()) {
+                QSqlDatabase::removeDatabase(entry.value());
+            }
+        }
     }
 
     ThreadConnections(const ThreadConnections&) = delete;
@@ -413,7 +423,6 @@ private:
         }
         if (added.connectionName().isEmpty()) {
             added = AddConnection(OwnConnectionName(key), path);
-            RemoveOwnConnectionsWhenFinished();
         }
         m_names.insert(key, added.connectionName());
         if (!added.isValid()) {
@@ -431,32 +440,8 @@ private:
         }
     }
 
-    // A QThread's waiters wake before the thread's thread_local objects are destroyed: its
-    // connections go as it finishes, so that they are gone when wait() returns. A thread that Qt
-    // only adopted, a std::thread, loses them as it exits.
-    void RemoveOwnConnectionsWhenFinished()
-    {
-        if (!m_onFinished) {
-            m_onFinished = QObject::connect(QThread::currentThread(), &QThread::finished,
-                                            [this] { RemoveOwnConnections(); });
-        }
-    }
-
-    void RemoveOwnConnections()
-    {
-        for (auto entry = m_names.begin(); entry != m_names.end();) {
-            if (entry.value() == entry.key()) {
-                ++entry;
-                continue;
-            }
-            QSqlDatabase::removeDatabase(entry.value());
-            entry = m_names.erase(entry);
-        }
-    }
-
     QHash<QString, QString> m_names; ///< key to the name this thread reads its library through
     std::uint64_t m_serial = 0;
-    QMetaObject::Connection m_onFinished;
 };
 
 // Closes an opened connection when the lookup leaves its scope, whichever way it leaves.

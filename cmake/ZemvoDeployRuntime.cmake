@@ -3,13 +3,20 @@
 # programs and libraries, whatever DLLs they load that Windows itself does not have (Qt's, the
 # SQLite library of a Qt built against the system's, the compiler's runtime, the platform's),
 # and Qt's SQLite driver as <DESTINATION>/sqldrivers/qsqlite.dll, where Qt looks for it first.
-#   zemvo_deploy_runtime(TARGETS <target>... [DESTINATION <folder>] [DIRECTORIES <folder>...]
-#                        [COMPONENT <component>])
+#   zemvo_deploy_runtime(TARGETS <target>... [PROGRAM] [DESTINATION <folder>]
+#                        [DIRECTORIES <folder>...] [COMPONENT <component>])
 # DESTINATION defaults to CMAKE_INSTALL_BINDIR (bin). Call it after the targets' own install():
-# the installed files are read, so what is copied is what they load. A DLL is looked for in the
+# the installed files are read, so what is copied is what they load. PROGRAM puts the diagnostic
+# program Qorv::zemvo-localdb there too, with what it loads. A DLL is looked for in the
 # destination, in the folders of the DLLs CMake knows the targets link, in DIRECTORIES and
-# ZEMVO_DEPLOY_RUNTIME_DIRECTORIES, and in the compiler's runtime folders; one found nowhere fails
-# the install. Installed with the package, for a host's own programs. Windows only, CMake 3.21.
+# ZEMVO_DEPLOY_RUNTIME_DIRECTORIES, in the bin/ folders of CMAKE_PREFIX_PATH and
+# CMAKE_FIND_ROOT_PATH, and in the compiler's runtime folders; one found nowhere fails the
+# install. Installed with the package, for a host's own programs. Windows only, CMake 3.21.
+#
+# CMake's install(RUNTIME_DEPENDENCY_SET) resolves the same way, but CMake (3.25 here) looks a
+# DLL up by its lower-case name, which a cross build's case-sensitive folders do not serve, and
+# that install fails on a name found in two folders: the install-time half below serves the
+# first and lets the copy already in the destination win the second.
 
 # Windows' own DLLs, by lower-case name: a cross build has no system folder to find them in. On
 # Windows they resolve into the Windows folder, which is excluded as well.
@@ -22,7 +29,7 @@ set(ZEMVO_DEPLOY_SYSTEM_DLL_REGEXES
     "^(winmm|winspool\\.drv|ws2_32|wtsapi32)(\\.dll)?$")
 
 function(zemvo_deploy_runtime)
-    cmake_parse_arguments(ARG "" "DESTINATION;COMPONENT" "TARGETS;DIRECTORIES" ${ARGN})
+    cmake_parse_arguments(ARG "PROGRAM" "DESTINATION;COMPONENT" "TARGETS;DIRECTORIES" ${ARGN})
     if(NOT WIN32)
         message(FATAL_ERROR "zemvo_deploy_runtime gathers a Windows deployment; on Linux Qt and "
             "its SQLite driver come from the system's packages")
@@ -80,7 +87,29 @@ function(zemvo_deploy_runtime)
         list(APPEND linked_dlls "$<TARGET_RUNTIME_DLLS:${target}>")
     endforeach()
 
+    if(ARG_PROGRAM)
+        if(NOT TARGET Qorv::zemvo-localdb)
+            message(FATAL_ERROR "zemvo_deploy_runtime(PROGRAM): Qorv::zemvo-localdb is not "
+                "known; install the package's Program component (or build it with "
+                "ZEMVO_BUILD_PROGRAM)")
+        endif()
+        install(PROGRAMS "$<TARGET_FILE:Qorv::zemvo-localdb>" DESTINATION "${destination}"
+            ${component_args})
+        list(APPEND executables "$<TARGET_FILE_NAME:Qorv::zemvo-localdb>")
+        # Its own platform libraries, a host's program may link none of them.
+        foreach(target Qorv::Tools Norq::DevService)
+            if(TARGET ${target})
+                list(APPEND linked_dlls "$<TARGET_FILE:${target}>")
+            endif()
+        endforeach()
+    endif()
+
     set(directories ${ARG_DIRECTORIES} ${ZEMVO_DEPLOY_RUNTIME_DIRECTORIES})
+    # What the build found its libraries in holds their DLLs too (a Qt of the host's own with
+    # its SQLite library in another prefix).
+    foreach(prefix IN LISTS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
+        list(APPEND directories "${prefix}/bin")
+    endforeach()
     if(NOT MSVC)
         # mingw's runtime DLLs: the compiler knows where its own are.
         foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)

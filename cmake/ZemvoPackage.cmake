@@ -3,9 +3,19 @@
 set(ZEMVO_PACKAGE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/QorvZemvoLocalDbService")
 
 install(EXPORT QorvZemvoLocalDbServiceTargets
+    NAMESPACE Qorv::
     FILE QorvZemvoLocalDbServiceTargets.cmake
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
     COMPONENT Development)
+# The program as Qorv::zemvo-localdb, in a file of its own that comes with the Program component:
+# a package installed without the program still loads.
+if(TARGET zemvo-localdb)
+    install(EXPORT QorvZemvoLocalDbServiceProgramTargets
+        NAMESPACE Qorv::
+        FILE QorvZemvoLocalDbServiceProgramTargets.cmake
+        DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
+        COMPONENT Program)
+endif()
 
 configure_package_config_file(
     "${CMAKE_CURRENT_LIST_DIR}/QorvZemvoLocalDbServiceConfig.cmake.in"

@@ -20,6 +20,9 @@ string(COMPARE EQUAL "${CMAKE_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}" zemvo_top_lev
 option(ZEMVO_INSTALL "Add the install rules (components Runtime, Development, Program)"
     ${zemvo_top_level})
 unset(zemvo_top_level)
+# A host that links the service's shared library expects its own install to carry it.
+option(ZEMVO_INSTALL_RUNTIME
+    "Without ZEMVO_INSTALL: still install the shared libraries (component Runtime)" ON)
 
 if(WIN32 AND NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
     # Programs find the project's DLLs beside them, as a Windows build usually has it.

@@ -31,13 +31,25 @@ endfunction()
 # into the export set of its package.
 #   zemvo_add_library(<target> EXPORT_NAME <name> BASE_NAME <macro base> HEADER_DIR <folder>
 #                     [INCLUDE_DIR <folder above HEADER_DIR>] EXPORT_SET <set>
+#                     [RUNTIME_COMPONENT <component>] [DEVELOPMENT_COMPONENT <component>]
 #                     SOURCES ... HEADERS ...)
-# INCLUDE_DIR is the folder above the library's own by default.
+# EXPORT_NAME is the name without its namespace (the export set's install(EXPORT) adds it).
+# INCLUDE_DIR is the folder above the library's own by default; the components are Runtime and
+# Development by default. Without ZEMVO_INSTALL (added to a host's build) only the shared
+# library itself is installed, unless ZEMVO_INSTALL_RUNTIME is off: a host's own install then
+# carries what its programs load, with no export set asked of the host.
 function(zemvo_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_NAME;BASE_NAME;HEADER_DIR;INCLUDE_DIR;EXPORT_SET"
+    cmake_parse_arguments(ARG ""
+        "EXPORT_NAME;BASE_NAME;HEADER_DIR;INCLUDE_DIR;EXPORT_SET;RUNTIME_COMPONENT;DEVELOPMENT_COMPONENT"
         "SOURCES;HEADERS" ${ARGN})
     if(NOT ARG_INCLUDE_DIR)
         set(ARG_INCLUDE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/..")
+    endif()
+    if(NOT ARG_RUNTIME_COMPONENT)
+        set(ARG_RUNTIME_COMPONENT Runtime)
+    endif()
+    if(NOT ARG_DEVELOPMENT_COMPONENT)
+        set(ARG_DEVELOPMENT_COMPONENT Development)
     endif()
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
     zemvo_apply_target_defaults(${target})
@@ -66,14 +78,24 @@ function(zemvo_add_library target)
         "$<BUILD_INTERFACE:${ZEMVO_GENERATED_INCLUDE_DIR}>"
         "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
     if(NOT ZEMVO_INSTALL)
+        if(ZEMVO_INSTALL_RUNTIME AND WIN32)
+            # The DLL alone: install(TARGETS) would add the import library.
+            install(FILES "$<TARGET_FILE:${target}>" DESTINATION ${CMAKE_INSTALL_BINDIR}
+                COMPONENT ${ARG_RUNTIME_COMPONENT})
+        elseif(ZEMVO_INSTALL_RUNTIME)
+            install(TARGETS ${target}
+                LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${ARG_RUNTIME_COMPONENT}
+                    NAMELINK_SKIP)
+        endif()
         return()
     endif()
     # Runtime: what a host deploys (the shared library); Development: what it builds with.
     install(TARGETS ${target} EXPORT ${ARG_EXPORT_SET}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
-            NAMELINK_COMPONENT Development
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${ARG_RUNTIME_COMPONENT}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${ARG_RUNTIME_COMPONENT}
+            NAMELINK_COMPONENT ${ARG_DEVELOPMENT_COMPONENT}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${ARG_DEVELOPMENT_COMPONENT})
     install(FILES ${ARG_HEADERS} "${export_header}"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_HEADER_DIR}" COMPONENT Development)
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_HEADER_DIR}"
+        COMPONENT ${ARG_DEVELOPMENT_COMPONENT})
 endfunction()

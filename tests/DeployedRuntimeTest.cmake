@@ -6,7 +6,8 @@
 #            sqldrivers\qsqlite.dll it names the missing driver; without any one of the other
 #            DLLs of its folder it is not healthy (nothing from elsewhere stands in).
 #   HOST:    examples/MinimalHost, built against the installed package and deployed the same
-#            way, runs every operation on the sample library.
+#            way with the program beside it (zemvo_deploy_runtime(PROGRAM)), runs every
+#            operation on the sample library, and the program beside it checks it, healthy.
 #   cmake -DCASE=PROGRAM|HOST -DPREFIX=<install prefix> -DBINDIR=bin -DAPPDATA=<sample appdata>
 #         -DWORK_DIR=... [-DEMULATOR=...] [HOST: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
 #         -DTOOLCHAIN -DCXX_COMPILER -DQT_MAJOR [-DPLATFORM_DIR]] -P DeployedRuntimeTest.cmake
@@ -97,6 +98,7 @@ elseif(CASE STREQUAL "HOST")
         "set(CMAKE_CXX_COMPILER \"${CXX_COMPILER}\" CACHE STRING \"\")\n"
         "set(ZEMVO_QT_MAJOR \"${QT_MAJOR}\" CACHE STRING \"\")\n"
         "set(ZEMVO_DEPLOY_RUNTIME ON CACHE BOOL \"\")\n"
+        "set(MINIMAL_HOST_DEPLOY_PROGRAM ON CACHE BOOL \"\")\n"
         "set(QorvPlatform_DIR \"${PLATFORM_DIR}\" CACHE PATH \"\")\n")
     run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
         -S "${SOURCE_DIR}/examples/MinimalHost" -B "${host_build}")
@@ -114,6 +116,11 @@ elseif(CASE STREQUAL "HOST")
             "handed over: 1 1")
         expect_output("${expected}")
     endforeach()
+
+    run_deployed("${host_install}/bin/zemvo-localdb.exe" --appdata "${APPDATA}" check demo)
+    if(NOT run_result EQUAL 0 OR NOT run_output MATCHES "verdict: +healthy")
+        message(FATAL_ERROR "zemvo-localdb beside the host: exit ${run_result}\n${run_output}")
+    endif()
 else()
     message(FATAL_ERROR "CASE must be PROGRAM or HOST, not '${CASE}'")
 endif()

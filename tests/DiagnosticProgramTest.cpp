@@ -1,6 +1,7 @@
 // zemvo-localdb run as a process, as a support engineer runs it: the installed program when
 // CTest runs the tests (ZEMVO_LOCALDB_PROGRAM), the one in the build tree otherwise.
 
+#include "LibraryCheck.h"
 #include "LocalLibraryFixture.h"
 #include "ReadOnlyFolder.h"
 #include "TestAppData.h"
@@ -595,6 +596,12 @@ TEST(DiagnosticProgramTest, HelpDescribesEveryExitStatusAndMessageFamily)
            "QSQLITE is not available", "verdict:", R"({"error": "..."})", "Try 'zemvo-localdb" }) {
         EXPECT_TRUE(help.out.contains(part)) << part;
     }
+    EXPECT_TRUE(help.out.contains("--help | -h | --version"));
+    // -h is --help, and --json makes it one object as for every other answer.
+    EXPECT_EQ(RunProgram({ "-h" }).out, help.out);
+    const ProgramRun json = RunProgram({ "--help", "--json" });
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.Json().value("usage").toString(), QString::fromUtf8(help.out));
 }
 
 TEST(DiagnosticProgramTest, VersionNamesTheProgramQtAndSQLite)
@@ -662,6 +669,7 @@ enum class State {
     WalLeftByKilledWriter,
     Damaged,
     Unindexed,
+    UnindexedLarge,
     NoTable,
     NoVersionColumn,
     NoIdColumn,
@@ -731,6 +739,15 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterP
         library.CreateComponentTable();
         library.AddComponent(QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("name-0"),
                              QStringLiteral("pub-0"), QStringLiteral("cat-0"));
+        break;
+    case State::UnindexedLarge:
+        library.CreateComponentTable();
+        library.ExecuteSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
+                                          "1 FROM n WHERE i < %1) INSERT INTO ComponentId "
+                                          "SELECT CASE i WHEN 1 THEN '7' ELSE 'c' || i END, 0, "
+                                          "'n', 'p', 'c' FROM n;")
+                               .arg(zemvo::localdb::kUnindexedRowsProblem)
+                               .toUtf8());
         break;
     case State::NoTable:
         library.ExecuteSql("CREATE TABLE Other (x);");
@@ -916,7 +933,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "ProductLibrary.db3-wal holds commits not yet in the database file", 2 },
         CheckCase { "Damaged", State::Damaged, 1, false, -1, "not usable: the database is damaged",
                     "PRAGMA quick_check", -1, "malformed" },
-        CheckCase { "Unindexed", State::Unindexed, 1, true, 1, "usable, with 1 problem(s)",
+        // A missing index costs a host only in a library of many rows.
+        CheckCase { "Unindexed", State::Unindexed, 0, true, 1, "healthy",
+                    "no index serves the lookup", 0 },
+        CheckCase { "UnindexedLarge", State::UnindexedLarge, 1, true,
+                    zemvo::localdb::kUnindexedRowsProblem, "usable, with 1 problem(s)",
                     "no index serves the lookup", 0 },
         CheckCase { "NoTable", State::NoTable, 1, false, -1,
                     "not usable: the database has no table ComponentId", "", -1,
@@ -1015,7 +1036,7 @@ TEST(DiagnosticProgramTest, CheckSuggestsTheIndexALibraryLacks)
     EXPECT_EQ(json.value("distinctIds").toInt(), 1);
     EXPECT_EQ(json.value("suggestedIndex").toString(),
               QStringLiteral("CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"));
-    EXPECT_EQ(json.value("problems").toArray().size(), 2);
+    EXPECT_EQ(json.value("problems").toArray().size(), 1);
     EXPECT_EQ(json.value("timestamp").toInt(), 5);
 }
 

@@ -1,25 +1,72 @@
 # Fails when the install tree holds a file that is not ours, or, with STANDINS, not one of the
 # stand-ins' either: a host that copies the tree must not overwrite its own platform. With
 # DEPLOYED (ZEMVO_DEPLOY_RUNTIME) the DLLs beside the program and Qt's driver in sqldrivers/ are
-# what the deployment put there on purpose.
-#   cmake -DPREFIX=... -DSTANDINS=ON|OFF [-DDEPLOYED=ON -DBINDIR=bin] -P InstallTreeTest.cmake
+# what the deployment put there on purpose. With BUILD_DIR it then installs the components
+# Runtime, Development and Program alone into OURS_PREFIX: they hold the service, its package
+# and the program, and no stand-in's file (those are component StandIns).
+#   cmake -DPREFIX=... -DSTANDINS=ON|OFF [-DDEPLOYED=ON -DBINDIR=bin]
+#         [-DBUILD_DIR=... -DOURS_PREFIX=... [-DCONFIG=...] [-DPROGRAM=ON]]
+#         -P InstallTreeTest.cmake
 set(platform "Qorv\\.Tools|Qorv\\.Core|NorqCommandInterface|NorqDevService|QorvPlatform")
 set(ours_pattern "(Qorv\\.ZemvoLocalDbService|ZemvoLocalDbService|zemvo-localdb)")
 
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
-set(foreign "")
-set(standins "")
-set(deployed "")
-foreach(file IN LISTS files)
-    if(DEPLOYED AND file MATCHES "^${BINDIR}/(sqldrivers/)?[^/]+\\.dll$"
-            AND NOT file MATCHES "${ours_pattern}")
-        list(APPEND deployed "${file}")
-    elseif(file MATCHES "(^|/|lib)(${platform})[/.-]")
-        list(APPEND standins "${file}")
-    elseif(NOT file MATCHES "${ours_pattern}")
-        list(APPEND foreign "${file}")
+# Sorts the files below a prefix into foreign, standins and deployed (in the caller's scope).
+function(sort_files prefix)
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${prefix}" "${prefix}/*")
+    set(foreign "")
+    set(standins "")
+    set(deployed "")
+    foreach(file IN LISTS files)
+        if(DEPLOYED AND file MATCHES "^${BINDIR}/(sqldrivers/)?[^/]+\\.dll$"
+                AND NOT file MATCHES "${ours_pattern}")
+            list(APPEND deployed "${file}")
+        elseif(file MATCHES "(^|/|lib)(${platform})[/.-]")
+            list(APPEND standins "${file}")
+        elseif(NOT file MATCHES "${ours_pattern}")
+            list(APPEND foreign "${file}")
+        endif()
+    endforeach()
+    foreach(list files foreign standins deployed)
+        set(${list} "${${list}}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+if(BUILD_DIR)
+    file(REMOVE_RECURSE "${OURS_PREFIX}")
+    set(config_args "")
+    if(CONFIG)
+        set(config_args --config "${CONFIG}")
     endif()
-endforeach()
+    foreach(component Runtime Development Program)
+        execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+                --prefix "${OURS_PREFIX}" --component ${component} ${config_args}
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "install of ${component} failed (${result}):\n${output}")
+        endif()
+    endforeach()
+    sort_files("${OURS_PREFIX}")
+    if(standins OR foreign)
+        list(JOIN standins "\n  " listed)
+        list(JOIN foreign "\n  " listed_foreign)
+        message(FATAL_ERROR "Runtime, Development and Program hold stand-ins' files:\n  "
+            "${listed}\nand what is not ours:\n  ${listed_foreign}")
+    endif()
+    set(expected "ZemvoLocalDbService/ZemvoLocalDbService.h" "QorvZemvoLocalDbServiceConfig.cmake")
+    if(PROGRAM)
+        list(APPEND expected "QorvZemvoLocalDbServiceProgramTargets.cmake" "bin/zemvo-localdb")
+    endif()
+    foreach(ours IN LISTS expected)
+        if(NOT files MATCHES "(^|;|/)${ours}")
+            message(FATAL_ERROR "no ${ours} in Runtime, Development and Program: ${files}")
+        endif()
+    endforeach()
+    if(NOT files MATCHES "Qorv\\.ZemvoLocalDbService\\.(dll|so\\.)")
+        message(FATAL_ERROR "no service library in Runtime: ${files}")
+    endif()
+endif()
+
+sort_files("${PREFIX}")
 
 if(foreign)
     list(JOIN foreign "\n  " listed)

@@ -1,8 +1,10 @@
 # Builds examples/MinimalHost and runs it: against the installed package alone (PREFIX), or with
 # the service's tree added to the host's own build (SUBDIRECTORY). Then, for the package, runs
 # the installed program; for the subdirectory, installs the host and looks at what of ours it
-# holds: nothing, or with INSTALL_RUNTIME (ZEMVO_INSTALL=ON, ZEMVO_BUILD_PROGRAM=OFF and only
-# the Runtime component installed) the shared libraries alone.
+# holds: the service's shared library and nothing else, and the installed host runs from its
+# install tree; with INSTALL_RUNTIME (ZEMVO_INSTALL=ON, ZEMVO_BUILD_PROGRAM=OFF and only the
+# Runtime component installed) the shared libraries alone, and the build made neither our
+# helpers nor the sample library.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DPREFIX=...|-DSUBDIRECTORY=ON [-DINSTALL_RUNTIME=ON]]
 #         [-DCONFIG=...] [-DPREFIX_PATH=a|b] [-DPLATFORM_DIR=<QorvPlatform_DIR>]
 #         [-DPLATFORM_SOURCE_DIR=<the host's platform's sources>] [-DTOOLCHAIN=...]
@@ -76,36 +78,44 @@ endif()
 find_built_program(host "${host_build}" minimal-host)
 file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
 set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
-run_step(${host} demo 7)
-foreach(expected "component: none" "syncable at version 1: 1"
-        "time stamp: -1" "sync ran with 0 parameter(s)" "update ran with 1 parameter(s), version 2"
-        "handed over: 1 1")
-    string(FIND "${step_output}" "${expected}" position)
-    if(position EQUAL -1)
-        message(FATAL_ERROR "minimal-host did not print '${expected}':\n${step_output}")
-    endif()
-endforeach()
+# The host runs every operation once.
+function(run_host)
+    run_step(${ARGN} demo 7)
+    foreach(expected "component: none" "syncable at version 1: 1"
+            "time stamp: -1" "sync ran with 0 parameter(s)"
+            "update ran with 1 parameter(s), version 2" "handed over: 1 1")
+        string(FIND "${step_output}" "${expected}" position)
+        if(position EQUAL -1)
+            message(FATAL_ERROR "minimal-host did not print '${expected}':\n${step_output}")
+        endif()
+    endforeach()
+endfunction()
+run_host(${host})
 
 if(SUBDIRECTORY)
     set(host_prefix "${WORK_DIR}/host-install")
     set(component_args "")
     if(INSTALL_RUNTIME)
         set(component_args --component Runtime)
-        if(EXISTS "${host_build}/zemvo/zemvo-localdb")
-            message(FATAL_ERROR "ZEMVO_BUILD_PROGRAM=OFF still built the program")
+        file(GLOB_RECURSE not_asked_for "${host_build}/zemvo/*zemvo-localdb*"
+            "${host_build}/zemvo/*zemvo_support*" "${host_build}/zemvo/sample-appdata/*")
+        list(FILTER not_asked_for EXCLUDE REGEX "CMakeFiles/")
+        if(not_asked_for)
+            message(FATAL_ERROR "the host's build made what it did not ask for: ${not_asked_for}")
         endif()
     endif()
     run_step("${CMAKE_COMMAND}" --install "${host_build}" --prefix "${host_prefix}"
         ${config_args} ${component_args})
     file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${host_prefix}"
         "${host_prefix}/*")
+    set(library_pattern "^(bin|lib[^/]*)/[^/]+(\\.dll|\\.so\\.[0-9.]+)$")
     set(unexpected "")
     set(service_library "")
     foreach(file IN LISTS installed)
-        if(INSTALL_RUNTIME AND file MATCHES "^(bin|lib[^/]*)/[^/]+(\\.dll|\\.so\\.[0-9.]+)$")
-            if(file MATCHES "Qorv\\.ZemvoLocalDbService")
-                set(service_library "${file}")
-            endif()
+        if(file MATCHES "${library_pattern}" AND file MATCHES "Qorv\\.ZemvoLocalDbService")
+            set(service_library "${file}")
+        elseif(INSTALL_RUNTIME AND file MATCHES "${library_pattern}")
+            # The platform's libraries, as the host installs them.
         elseif(INSTALL_RUNTIME OR file MATCHES "ZemvoLocalDbService|zemvo-localdb")
             list(APPEND unexpected "${file}")
         endif()
@@ -114,8 +124,15 @@ if(SUBDIRECTORY)
         list(JOIN unexpected "\n  " listed)
         message(FATAL_ERROR "the host's install holds what it did not ask for:\n  ${listed}")
     endif()
-    if(INSTALL_RUNTIME AND NOT service_library)
-        message(FATAL_ERROR "the Runtime component lacks the service library: ${installed}")
+    if(NOT service_library)
+        message(FATAL_ERROR "the host's install lacks the service library: ${installed}")
+    endif()
+    if(NOT INSTALL_RUNTIME)
+        # From its install tree alone, the build tree out of reach.
+        file(RENAME "${host_build}" "${WORK_DIR}/host-build-away")
+        find_built_program(installed_host "${host_prefix}" minimal-host)
+        run_host(${installed_host})
+        file(RENAME "${WORK_DIR}/host-build-away" "${host_build}")
     endif()
     return()
 endif()

@@ -44,6 +44,7 @@ int CountInstancesOfFirstGets(int threads)
     std::atomic<int> waiting { threads };
     std::vector<const qorv::ZemvoLocalDbService*> got(std::size_t(std::max(threads, 0)));
     std::vector<std::thread> running;
+    running.reserve(got.size());
     for (int index = 0; index < threads; ++index) {
         running.emplace_back([&waiting, &got, index] {
             waiting.fetch_sub(1);

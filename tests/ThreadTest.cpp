@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -175,6 +176,22 @@ int ConnectionsOf(const QString& key)
     }));
 }
 
+// Whether the count reaches what is expected. On Windows Qt deletes what a thread it adopted
+// (a std::thread) left on its watcher thread, just after the thread exited: join() may return
+// before that.
+bool Settles(const std::function<int()>& count, int expected)
+{
+    for (int wait = 0; wait < 1000 && count() != expected; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return count() == expected;
+}
+
+int ConnectionCount()
+{
+    return int(QSqlDatabase::connectionNames().size());
+}
+
 // The memory the process holds in RAM now.
 std::int64_t ResidentBytes()
 {
@@ -248,7 +265,7 @@ TEST_P(ThreadKindTest, ThreadsSharingKeysFindTheirRows)
 
     EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
     EXPECT_EQ(log.Messages(QtWarningMsg), QStringList());
-    EXPECT_EQ(QSqlDatabase::connectionNames().size(), connectionsBefore + kKeys);
+    EXPECT_TRUE(Settles(ConnectionCount, connectionsBefore + kKeys)) << ConnectionCount();
     for (const auto& library : libraries) {
         EXPECT_TRUE(QSqlDatabase::contains(QString::fromStdWString(library->Key())));
     }
@@ -266,7 +283,8 @@ TEST_P(ThreadKindTest, KeyFirstLookedUpOnAThreadThatHasEnded)
     RunTogether(GetParam(), 1, [&](int) { firstRight = AnswersRight(library.Key(), 3, 7); });
     ASSERT_TRUE(firstRight);
     ASSERT_TRUE(QSqlDatabase::contains(key));
-    EXPECT_EQ(ConnectionsOf(key), 1) << "the key's own connection, nothing of the ended thread";
+    // The key's own connection, nothing of the ended thread.
+    EXPECT_TRUE(Settles([&] { return ConnectionsOf(key); }, 1)) << ConnectionsOf(key);
 
     EXPECT_TRUE(AnswersRight(library.Key(), 3, 7));
     EXPECT_TRUE(AnswersRight(library.Key(), 11, 7));
@@ -281,7 +299,7 @@ TEST_P(ThreadKindTest, KeyFirstLookedUpOnAThreadThatHasEnded)
     EXPECT_EQ(right, std::vector<int>(3, 1));
 
     // The key's own connection and the main thread's; the others went with their threads.
-    EXPECT_EQ(ConnectionsOf(key), 2);
+    EXPECT_TRUE(Settles([&] { return ConnectionsOf(key); }, 2)) << ConnectionsOf(key);
     EXPECT_EQ(log.Messages(QtWarningMsg), QStringList());
     // Only that id 11 is not there.
     const QStringList said = log.Messages();
@@ -314,7 +332,7 @@ TEST_P(ThreadKindTest, ShortLivedThreadsLeaveNothingBehind)
     }
 
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(QSqlDatabase::connectionNames().size(), connectionsBefore);
+    EXPECT_TRUE(Settles(ConnectionCount, connectionsBefore)) << ConnectionCount();
     EXPECT_EQ(ConnectionsOf(key), 1);
     if (MemoryIsMeasurable()) {
         // A thread's connection that stayed open would hold SQLite's cache and the file: 900 of
@@ -352,7 +370,7 @@ TEST(ThreadTest, FirstLookupsOfOneKeyRacing)
 
         EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
         EXPECT_TRUE(QSqlDatabase::contains(key));
-        EXPECT_EQ(ConnectionsOf(key), 1);
+        EXPECT_TRUE(Settles([&] { return ConnectionsOf(key); }, 1)) << ConnectionsOf(key);
     }
 }
 

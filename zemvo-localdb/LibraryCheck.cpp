@@ -564,12 +564,17 @@ void JudgeContent(LibraryFindings& findings)
         findings.suggestedIndex
             = QStringLiteral("CREATE INDEX %1_%2_%3 ON %1 (%2, %3);")
                   .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn());
-        AddProblem(findings,
-                   QStringLiteral("no index serves the lookup: each lookup reads all %1 rows")
-                       .arg(findings.rowCount),
-                   QStringLiteral("add it where the library is written: ")
-                       + findings.suggestedIndex,
-                   false);
+        const QString what
+            = QStringLiteral("no index serves the lookup: each lookup reads all %1 rows")
+                  .arg(findings.rowCount);
+        const QString fix
+            = QStringLiteral("add it where the library is written: ") + findings.suggestedIndex;
+        if (findings.rowCount >= kUnindexedRowsProblem) {
+            AddProblem(findings, what, fix, false);
+        } else {
+            findings.notes << QStringLiteral("%1, which costs little below %2; %3")
+                                  .arg(what, QString::number(kUnindexedRowsProblem), fix);
+        }
     }
 }
 
@@ -688,9 +693,13 @@ bool LibraryFindings::Usable() const
 
 QString LibraryFindings::Verdict() const
 {
-    if (Healthy()) {
+    if (Healthy() && indexed) {
         return QStringLiteral("healthy: lookups and the time stamp work, and an index serves "
                               "the lookup");
+    }
+    if (Healthy()) {
+        return QStringLiteral("healthy: lookups and the time stamp work; no index serves the "
+                              "lookup, which a library this small does without");
     }
     if (!Usable()) {
         return QStringLiteral("not usable: ") + problems.front().what;

@@ -524,6 +524,13 @@ int main(int argc, char** argv)
         return ReportUsageError(parsed);
     }
     const Request& request = *parsed.request;
+    if (request.action == Request::Action::Help && request.json) {
+        // --json promises one object, for help too.
+        Outcome outcome;
+        outcome.json.insert(QStringLiteral("usage"), UsageText());
+        Print(outcome, true);
+        return 0;
+    }
     if (request.action == Request::Action::Help) {
         std::fputs(UsageText().toUtf8().constData(), stdout);
         return 0;

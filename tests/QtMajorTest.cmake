@@ -1,0 +1,65 @@
+# The installed package refuses a project of the other Qt major at configure time, with a message
+# that says which build to use; a project of its own major finds it. The project tells its Qt by
+# QT_VERSION_MAJOR or by the Qt targets it has already found (that case is skipped where the
+# other Qt is not installed).
+#   cmake -DPREFIX=... -DWORK_DIR=... -DQT_MAJOR=5|6 [-DPREFIX_PATH=a|b] [-DTOOLCHAIN=...]
+#         [-DCXX_COMPILER=...] -P QtMajorTest.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+if(QT_MAJOR EQUAL 5)
+    set(other 6)
+else()
+    set(other 5)
+endif()
+string(REPLACE "|" ";" prefix_path "${PREFIX};${PREFIX_PATH}")
+file(WRITE "${WORK_DIR}/initial-cache.cmake"
+    "set(CMAKE_PREFIX_PATH \"${prefix_path}\" CACHE STRING \"\")\n")
+foreach(setting TOOLCHAIN:CMAKE_TOOLCHAIN_FILE CXX_COMPILER:CMAKE_CXX_COMPILER)
+    string(REPLACE ":" ";" pair "${setting}")
+    list(GET pair 0 ours)
+    list(GET pair 1 theirs)
+    if(${ours})
+        file(APPEND "${WORK_DIR}/initial-cache.cmake"
+            "set(${theirs} \"${${ours}}\" CACHE STRING \"\")\n")
+    endif()
+endforeach()
+file(WRITE "${WORK_DIR}/source/CMakeLists.txt" [=[
+cmake_minimum_required(VERSION 3.16)
+project(QtMajorProbe LANGUAGES CXX)
+if(PROBE_BY STREQUAL "targets")
+    find_package(Qt${PROBE_MAJOR} QUIET COMPONENTS Core)
+    if(NOT Qt${PROBE_MAJOR}_FOUND)
+        message(STATUS "no Qt ${PROBE_MAJOR} here")
+        return()
+    endif()
+else()
+    set(QT_VERSION_MAJOR ${PROBE_MAJOR})
+endif()
+find_package(QorvZemvoLocalDbService CONFIG REQUIRED)
+]=])
+
+set(skipped "")
+foreach(case "variable;${other};refused" "targets;${other};refused" "variable;${QT_MAJOR};found")
+    list(GET case 0 by)
+    list(GET case 1 major)
+    list(GET case 2 expected)
+    set(build "${WORK_DIR}/${by}-${major}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
+            -DPROBE_BY=${by} -DPROBE_MAJOR=${major} -S "${WORK_DIR}/source" -B "${build}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(output MATCHES "no Qt ${major} here")
+        list(APPEND skipped "${by} ${major}")
+    elseif(expected STREQUAL "found" AND NOT result EQUAL 0)
+        message(FATAL_ERROR "a Qt ${major} project (${by}) does not find the package:\n${output}")
+    elseif(expected STREQUAL "refused" AND result EQUAL 0)
+        message(FATAL_ERROR "a Qt ${major} project (${by}) takes the Qt ${QT_MAJOR} package:\n"
+            "${output}")
+    elseif(expected STREQUAL "refused"
+            AND NOT output MATCHES "is a build for Qt ${QT_MAJOR}, this project uses Qt ${major}"
+            OR expected STREQUAL "refused" AND NOT output MATCHES "-DZEMVO_QT_MAJOR=${major}")
+        message(FATAL_ERROR "a Qt ${major} project (${by}) is refused without the reason:\n"
+            "${output}")
+    endif()
+endforeach()
+if(skipped)
+    message(STATUS "QT-MAJOR-TEST-SKIPPED: ${skipped}")
+endif()
