@@ -50,20 +50,41 @@ using zemvo::bench::RawLookup;
 using zemvo::bench::RegisterCase;
 using Clock = std::chrono::steady_clock;
 
+struct FlagSpec
+{
+    const char* name;
+    const char* otherwise;
+    const char* meaning;
+};
+
 // This program's flags, all --NAME=VALUE; what is left is Google Benchmark's.
+constexpr std::array<FlagSpec, 8> kFlags { {
+    { "--data-dir", "benchmark-data", "where the libraries are made" },
+    { "--sizes", "1000,100000,1000000", "the libraries' sizes" },
+    { "--memory-lookups", "1000000", "lookups of the memory case" },
+    { "--thread-counts", "1000,10000", "threads of the thread cases" },
+    { "--program-turns", "10", "the program's runs per answer" },
+    { "--profile", "", "service or raw: only the lookups callgrind counts, nothing timed" },
+    { "--profile-size", "100000", "the profiled library's size" },
+    { "--profile-lookups", "2000", "the profiled lookups" },
+} };
+
+const FlagSpec* FindFlag(const std::string& name)
+{
+    const auto found = std::find_if(kFlags.begin(), kFlags.end(),
+                                    [&](const FlagSpec& flag) { return name == flag.name; });
+    return found == kFlags.end() ? nullptr : &*found;
+}
+
 std::map<std::string, std::string> TakeFlags(int& argc, char** argv)
 {
-    static const std::array<std::string, 8> names
-        = { "--data-dir",      "--sizes",   "--memory-lookups", "--thread-counts",
-            "--program-turns", "--profile", "--profile-size",   "--profile-lookups" };
     std::map<std::string, std::string> flags;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (equals != std::string::npos
-            && std::find(names.begin(), names.end(), name) != names.end()) {
+        if (equals != std::string::npos && FindFlag(name) != nullptr) {
             flags[name] = argument.substr(equals + 1);
         } else {
             argv[kept++] = argv[i];
@@ -71,6 +92,16 @@ std::map<std::string, std::string> TakeFlags(int& argc, char** argv)
     }
     argc = kept;
     return flags;
+}
+
+void PrintHelp()
+{
+    benchmark::PrintDefaultHelp();
+    std::fprintf(stdout, "zemvo_benchmarks' own flags:\n");
+    for (const FlagSpec& flag : kFlags) {
+        std::fprintf(stdout, "  [%s=...]  %s (%s)\n", flag.name, flag.meaning,
+                     *flag.otherwise != 0 ? flag.otherwise : "none");
+    }
 }
 
 std::vector<int> Numbers(const std::string& list)
@@ -358,11 +389,10 @@ __attribute__((noinline)) void ProfileRawLookups(const BenchmarkLibrary& library
     }
 }
 
-std::string Flag(const std::map<std::string, std::string>& flags, const std::string& name,
-                 const std::string& otherwise)
+std::string Flag(const std::map<std::string, std::string>& flags, const std::string& name)
 {
     const auto found = flags.find(name);
-    return found == flags.end() ? otherwise : found->second;
+    return found != flags.end() ? found->second : FindFlag(name)->otherwise;
 }
 
 } // namespace
@@ -371,20 +401,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const std::map<std::string, std::string> flags = TakeFlags(argc, argv);
-    const auto number = [&](const char* name, const char* otherwise) {
-        return std::strtoll(Flag(flags, name, otherwise).c_str(), nullptr, 10);
+    // Before any library is made: --help prints and exits without writing half a gigabyte.
+    benchmark::Initialize(&argc, argv, PrintHelp);
+    const auto number = [&](const char* name) {
+        return std::strtoll(Flag(flags, name).c_str(), nullptr, 10);
     };
     const QString dataFolder
-        = QDir(QString::fromLocal8Bit(Flag(flags, "--data-dir", "benchmark-data").c_str()))
-              .absolutePath();
+        = QDir(QString::fromLocal8Bit(Flag(flags, "--data-dir").c_str())).absolutePath();
     qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", dataFolder);
     ZemvoLocalDbService::Get();
 
-    const std::string profile = Flag(flags, "--profile", "");
+    const std::string profile = Flag(flags, "--profile");
     if (!profile.empty()) {
         const BenchmarkLibrary library
-            = zemvo::bench::MakeLibrary(dataFolder, int(number("--profile-size", "100000")), true);
-        const long long lookups = number("--profile-lookups", "2000");
+            = zemvo::bench::MakeLibrary(dataFolder, int(number("--profile-size")), true);
+        const long long lookups = number("--profile-lookups");
         Found(library, 0); // the driver loaded and the key's connection registered beforehand
         if (profile == "raw") {
             ProfileRawLookups(library, lookups);
@@ -395,7 +426,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::vector<int> sizes = Numbers(Flag(flags, "--sizes", "1000,100000,1000000"));
+    const std::vector<int> sizes = Numbers(Flag(flags, "--sizes"));
     std::vector<BenchmarkLibrary> indexed;
     for (const int size : sizes) {
         for (const bool withIndex : { true, false }) {
@@ -418,11 +449,11 @@ int main(int argc, char** argv)
                          + std::to_string(largest.components),
                      [&](benchmark::State& state) { GrowthPairs(state, smallest, largest); });
     }
-    const long long memoryLookups = number("--memory-lookups", "1000000");
+    const long long memoryLookups = number("--memory-lookups");
     RegisterOnce("MemoryOverLookups", [&](benchmark::State& state) {
         MemoryOverLookups(state, smallest, memoryLookups);
     });
-    for (const int threads : Numbers(Flag(flags, "--thread-counts", "1000,10000"))) {
+    for (const int threads : Numbers(Flag(flags, "--thread-counts"))) {
         for (const auto& [kind, start] : { std::make_pair("std::thread", StartStdThread),
                                            std::make_pair("QThread", StartQThread) }) {
             RegisterOnce(std::string("ThreadChurn/") + kind + "/" + std::to_string(threads),
@@ -434,11 +465,10 @@ int main(int argc, char** argv)
     // A few seconds a repetition: each turn is two whole processes.
     RegisterCase("ProgramFoundAgainstNotFound/" + std::to_string(largest.components) + "/indexed",
                  [&](benchmark::State& state) { ProgramFoundAgainstNotFound(state, largest); })
-        ->Iterations(number("--program-turns", "10"))
+        ->Iterations(number("--program-turns"))
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
