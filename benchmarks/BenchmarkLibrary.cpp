@@ -54,33 +54,18 @@ void FillDatabase(const QString& path, int components, bool indexed)
                     .arg(table, layout::IdColumn(), layout::VersionColumn(), layout::NameColumn(),
                          layout::PublicCompIdColumn(), layout::CategoryCodeColumn()))
                 .constData());
-    Execute(database, "BEGIN");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(
-        database,
-        Sql(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?)").arg(table)).constData(), -1,
-        &insert, nullptr);
     // Versions in rounds, so that the rows of one component lie far apart in the table.
-    for (int version = 1; version <= kVersionsPerComponent; ++version) {
-        for (int component = 0; component < components; ++component) {
-            const QByteArray id = IdText(component).toUtf8();
-            const QByteArray name
-                = QStringLiteral("Component %1, version %2").arg(component).arg(version).toUtf8();
-            const QByteArray publicId = QStringLiteral("PC-%1").arg(component).toUtf8();
-            const QByteArray category = QStringLiteral("CAT%1").arg(component % 20).toUtf8();
-            sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 2, version);
-            sqlite3_bind_text(insert, 3, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 4, publicId.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 5, category.constData(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE) {
-                throw std::runtime_error(sqlite3_errmsg(database));
-            }
-            sqlite3_reset(insert);
-        }
-    }
-    sqlite3_finalize(insert);
-    Execute(database, "COMMIT");
+    Execute(database,
+            Sql(QStringLiteral(
+                    "WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < %2),"
+                    " v(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM v WHERE n < %3)"
+                    " INSERT INTO %1 SELECT 'comp-' || substr('000000' || c.n, -7), v.n,"
+                    " 'Component ' || c.n || ', version ' || v.n, 'PC-' || c.n,"
+                    " 'CAT' || (c.n % 20) FROM v, c ORDER BY v.n, c.n")
+                    .arg(table)
+                    .arg(components - 1)
+                    .arg(kVersionsPerComponent))
+                .constData());
     if (indexed) {
         // The index a host creates.
         Execute(database,

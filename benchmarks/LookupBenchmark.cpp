@@ -1,57 +1,126 @@
-// The service against raw SQLite making the same calls and against one raw open, each case on
-// its own and in alternating pairs, on libraries of each size with and without the index; the
-// time stamp read against C stdio; resident memory over many lookups; the program's found
-// against its not-found answer on the largest indexed library.
+// The service's own operations, measured: its lookup against raw SQLite making the same calls
+// on libraries of each size with and without the index, how the lookup's time grows with the
+// library, resident memory over many lookups, short-lived threads each looking a shared key up,
+// and the program's found against its not-found answer.
 //
 //   zemvo_benchmarks [--data-dir=DIR] [--sizes=1000,100000,1000000] [--memory-lookups=N]
-//                    [--program-turns=N] [--profile-size=N] [--profile-lookups=N]
-//                    [--steps-out=FILE] [Google Benchmark flags]
+//                    [--thread-counts=1000,10000] [--program-turns=N] [Google Benchmark flags]
+//   zemvo_benchmarks --profile=service|raw [--profile-size=N] [--profile-lookups=N]
 //
-// --profile-lookups runs that many lookups on the indexed library of --profile-size and
-// nothing else, for a profiler (callgrind, strace) to attribute the time. With --steps-out it
-// instead runs that many turns of the step tables (LookupSteps.h) on that library and writes
-// them as JSON.
+// --profile makes that many lookups on the indexed library of --profile-size, by the service
+// or by raw SQLite, and nothing else, for callgrind to count (scripts/benchmark-report).
 
 #include "BenchmarkLibrary.h"
-#include "Flags.h"
-#include "LookupSteps.h"
-#include "RawSteps.h"
+#include "RawLookup.h"
 #include "RegisterCase.h"
 
-#include <NorqDevService/CommandManager.h>
-#include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 #include <ZemvoSupport/ProcessEnvironment.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QStringList>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
-
-using zemvo::bench::BenchmarkLibrary;
 
 namespace {
 
 using qorv::ZemvoLocalDbService;
+using zemvo::bench::BenchmarkLibrary;
 using zemvo::bench::RawLookup;
-using zemvo::bench::RawTimeStampRead;
+using zemvo::bench::RegisterCase;
+using Clock = std::chrono::steady_clock;
 
-// Runs call(i) for the i-th iteration of the case. A false answer stops the case with the
-// failure, an exception with its own message.
+struct FlagSpec
+{
+    const char* name;
+    const char* otherwise;
+    const char* meaning;
+};
+
+// This program's flags, all --NAME=VALUE; what is left is Google Benchmark's.
+constexpr std::array<FlagSpec, 8> kFlags { {
+    { "--data-dir", "benchmark-data", "where the libraries are made" },
+    { "--sizes", "1000,100000,1000000", "the libraries' sizes" },
+    { "--memory-lookups", "1000000", "lookups of the memory case" },
+    { "--thread-counts", "1000,10000", "threads of the thread cases" },
+    { "--program-turns", "10", "the program's runs per answer" },
+    { "--profile", "", "service or raw: only the lookups callgrind counts, nothing timed" },
+    { "--profile-size", "100000", "the profiled library's size" },
+    { "--profile-lookups", "2000", "the profiled lookups" },
+} };
+
+const FlagSpec* FindFlag(const std::string& name)
+{
+    const auto found = std::find_if(kFlags.begin(), kFlags.end(),
+                                    [&](const FlagSpec& flag) { return name == flag.name; });
+    return found == kFlags.end() ? nullptr : &*found;
+}
+
+std::map<std::string, std::string> TakeFlags(int& argc, char** argv)
+{
+    std::map<std::string, std::string> flags;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (equals != std::string::npos && FindFlag(name) != nullptr) {
+            flags[name] = argument.substr(equals + 1);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return flags;
+}
+
+void PrintHelp()
+{
+    benchmark::PrintDefaultHelp();
+    std::fprintf(stdout, "zemvo_benchmarks' own flags:\n");
+    for (const FlagSpec& flag : kFlags) {
+        std::fprintf(stdout, "  [%s=...]  %s (%s)\n", flag.name, flag.meaning,
+                     *flag.otherwise != 0 ? flag.otherwise : "none");
+    }
+}
+
+std::vector<int> Numbers(const std::string& list)
+{
+    const QStringList texts = QString::fromStdString(list).split(QLatin1Char(','));
+    std::vector<int> numbers(std::size_t(texts.size()));
+    std::transform(texts.begin(), texts.end(), numbers.begin(),
+                   [](const QString& number) { return number.toInt(); });
+    return numbers;
+}
+
+// A case that runs once, whatever the repetitions asked for.
+void RegisterOnce(const std::string& name, const std::function<void(benchmark::State&)>& run)
+{
+    RegisterCase(name, run)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+}
+
+// Runs call(i) for the i-th iteration. A false answer stops the case with the failure, an
+// exception with its own message.
 template<typename Call> void EachCall(benchmark::State& state, const char* failure, Call call)
 {
     long long i = 0;
@@ -68,7 +137,23 @@ template<typename Call> void EachCall(benchmark::State& state, const char* failu
     }
 }
 
-// What cases taking turns (zemvo::bench::TakeTurns) spent, a mean per turn.
+// One turn of cases taking turns: each once, the first moving on with the turn, so that none
+// always finds the caches as another left them and the load of the moment weighs on all alike.
+// Each case's time is added to its place in us.
+template<std::size_t Count>
+void TakeTurns(long long turn, const std::array<std::function<void()>, Count>& cases,
+               std::array<double, Count>& us)
+{
+    for (std::size_t k = 0; k < Count; ++k) {
+        const std::size_t which
+            = static_cast<std::size_t>(turn + static_cast<long long>(k)) % Count;
+        const Clock::time_point start = Clock::now();
+        cases[which]();
+        us[which] += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+}
+
+// A mean per iteration of what cases taking turns spent.
 benchmark::Counter PerTurn(double us)
 {
     return benchmark::Counter(us, benchmark::Counter::kAvgIterations);
@@ -79,90 +164,44 @@ double Ratio(double a, double b)
     return b > 0 ? a / b : 0;
 }
 
-bool Found(const BenchmarkLibrary& library, const std::wstring& componentId)
+std::shared_ptr<qorv::IProjectComponent> LookUp(const BenchmarkLibrary& library, long long i)
 {
-    auto component = ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.key, componentId);
-    benchmark::DoNotOptimize(component);
-    return component != nullptr;
+    return ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.key,
+                                                                library.ComponentId(i));
 }
 
-void ServiceLookup(benchmark::State& state, const BenchmarkLibrary& library)
+bool Found(const BenchmarkLibrary& library, long long i)
 {
-    EachCall(state, "component not found",
-             [&](long long i) { return Found(library, library.ComponentId(i)); });
+    return LookUp(library, i) != nullptr;
 }
 
-void ServiceSyncable(benchmark::State& state, const BenchmarkLibrary& library)
+bool SameRow(const qorv::IProjectComponent& component, const zemvo::bench::RawRow& row)
 {
-    EachCall(state, "a library version of 3 is older than 4", [&](long long i) {
-        const bool syncable = ZemvoLocalDbService::Get()->IsComponentSyncable(
-            library.key, library.ComponentId(i), 4, false);
-        benchmark::DoNotOptimize(syncable);
-        return syncable;
-    });
+    const auto wide = [](const std::string& utf8) {
+        return QString::fromStdString(utf8).toStdWString();
+    };
+    return component.Id == wide(row.id) && component.Version == row.version
+        && component.Name == wide(row.name) && component.PublicCompId == wide(row.publicCompId)
+        && component.CategoryCode == wide(row.categoryCode);
 }
 
-void RunRaw(benchmark::State& state, const BenchmarkLibrary& library,
-            void (*lookupWith)(RawLookup&))
-{
-    RawLookup lookup(library.fileSystemFolder, library.fileSystemKey);
-    EachCall(state, "", [&](long long i) {
-        lookup.componentId = library.ComponentIdUtf8(i).toStdString();
-        lookupWith(lookup);
-        benchmark::DoNotOptimize(lookup.row);
-        return true;
-    });
-}
-
-// The calls the service makes: open, close, open, prepare, bind, step, read, finalize, close.
-void RawSameCallsCase(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    RunRaw(state, library, zemvo::bench::RawSameCalls);
-}
-
-// The least one lookup needs: one open.
-void RawOpenQueryClose(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    RunRaw(state, library, zemvo::bench::RawOneOpen);
-}
-
-// The floor: one connection and one prepared statement for all lookups.
-void RawPersistentStatement(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    RawLookup lookup(library.fileSystemFolder, library.fileSystemKey);
-    zemvo::bench::RawOpen(lookup);
-    zemvo::bench::RawPrepare(lookup);
-    EachCall(state, "", [&](long long i) {
-        lookup.componentId = library.ComponentIdUtf8(i).toStdString();
-        zemvo::bench::RawBindAndStep(lookup);
-        zemvo::bench::RawReadColumns(lookup);
-        sqlite3_reset(lookup.statement);
-        benchmark::DoNotOptimize(lookup.row);
-        return true;
-    });
-}
-
-// The service, raw SQLite making the same calls and raw SQLite with one open take turns, call
-// by call, each first in turn: their ratios do not drift with whatever else the machine does.
+// The service, raw SQLite making the same calls and raw SQLite with one open, taking turns
+// component by component; every turn checks that the service read raw SQLite's row.
 void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 {
     RawLookup sameCalls(library.fileSystemFolder, library.fileSystemKey);
     RawLookup oneOpen(library.fileSystemFolder, library.fileSystemKey);
     std::array<double, 3> us {};
-    EachCall(state, "component not found", [&](long long i) {
-        const std::wstring id = library.ComponentId(i);
-        sameCalls.componentId = oneOpen.componentId = library.ComponentIdUtf8(i).toStdString();
-        bool found = false;
-        zemvo::bench::TakeTurns(i,
-                                { [&] { found = Found(library, id); },
-                                  [&] { zemvo::bench::RawSameCalls(sameCalls); },
-                                  [&] {
-                                      zemvo::bench::RawOneOpen(oneOpen);
-                                  } },
-                                us);
-        benchmark::DoNotOptimize(sameCalls.row);
-        benchmark::DoNotOptimize(oneOpen.row);
-        return found;
+    EachCall(state, "the service did not read raw SQLite's row", [&](long long i) {
+        const std::string id = library.ComponentIdUtf8(i).toStdString();
+        std::shared_ptr<qorv::IProjectComponent> component;
+        TakeTurns<3>(i,
+                     { [&] { component = LookUp(library, i); }, [&] { sameCalls.LookUp(id); },
+                       [&] {
+                           oneOpen.LookUp(id, false);
+                       } },
+                     us);
+        return component && SameRow(*component, sameCalls.Row());
     });
     state.counters["service_us"] = PerTurn(us[0]);
     state.counters["raw_same_calls_us"] = PerTurn(us[1]);
@@ -172,31 +211,24 @@ void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 }
 
 // Lookups on the smallest and the largest indexed library taking turns, by the service and by
-// raw SQLite making the same calls: how a lookup's time grows with the library, free of the
-// drift that separate runs have on a busy machine.
+// raw SQLite making the same calls: the growth with the library, free of the drift of separate
+// runs on a busy machine.
 void GrowthPairs(benchmark::State& state, const BenchmarkLibrary& small,
                  const BenchmarkLibrary& large)
 {
-    std::array<RawLookup, 2> raw { RawLookup(small.fileSystemFolder, small.fileSystemKey),
-                                   RawLookup(large.fileSystemFolder, large.fileSystemKey) };
-    std::array<double, 4> us {}; // service small, service large, raw small, raw large
+    RawLookup rawSmall(small.fileSystemFolder, small.fileSystemKey);
+    RawLookup rawLarge(large.fileSystemFolder, large.fileSystemKey);
+    std::array<double, 4> us {};
     EachCall(state, "component not found", [&](long long i) {
         bool found = true;
-        const auto service = [&](const BenchmarkLibrary& library) {
-            return [&] {
-                found = Found(library, library.ComponentId(i)) && found;
-            };
-        };
-        const auto rawSameCalls = [&](RawLookup& lookup, const BenchmarkLibrary& library) {
-            return [&] {
-                lookup.componentId = library.ComponentIdUtf8(i).toStdString();
-                zemvo::bench::RawSameCalls(lookup);
-            };
-        };
-        zemvo::bench::TakeTurns(i,
-                                { service(small), service(large), rawSameCalls(raw[0], small),
-                                  rawSameCalls(raw[1], large) },
-                                us);
+        TakeTurns<4>(i,
+                     { [&] { found = Found(small, i) && found; },
+                       [&] { found = Found(large, i) && found; },
+                       [&] { rawSmall.LookUp(small.ComponentIdUtf8(i).toStdString()); },
+                       [&] {
+                           rawLarge.LookUp(large.ComponentIdUtf8(i).toStdString());
+                       } },
+                     us);
         return found;
     });
     state.counters["service_small_us"] = PerTurn(us[0]);
@@ -205,141 +237,129 @@ void GrowthPairs(benchmark::State& state, const BenchmarkLibrary& small,
     state.counters["growth_raw_same_calls"] = Ratio(us[3], us[2]);
 }
 
-void ServiceTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    std::wstring message;
-    EachCall(state, "", [&](long long) {
-        benchmark::DoNotOptimize(
-            ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(library.key, message));
-        return true;
-    });
-}
-
-// The same file read and parsed with C stdio: the first line as a base-10 integer.
-void RawTimeStamp(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    RawTimeStampRead read(library.fileSystemFolder, library.fileSystemKey);
-    EachCall(state, "", [&](long long) {
-        zemvo::bench::RawReadTimeStamp(read);
-        benchmark::DoNotOptimize(read.value);
-        return true;
-    });
-}
-
-// The two time stamp reads taking turns, as the lookups do.
-void TimeStampAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
-{
-    RawTimeStampRead read(library.fileSystemFolder, library.fileSystemKey);
-    std::wstring message;
-    std::array<double, 2> us {};
-    EachCall(state, "the service and stdio read different time stamps", [&](long long i) {
-        long long fromService = 0;
-        zemvo::bench::TakeTurns(i,
-                                { [&] {
-                                     fromService = ZemvoLocalDbService::Get()->GetLastSyncTimeStamp(
-                                         library.key, message);
-                                 },
-                                  [&] {
-                                      zemvo::bench::RawReadTimeStamp(read);
-                                  } },
-                                us);
-        return fromService == read.value;
-    });
-    state.counters["service_us"] = PerTurn(us[0]);
-    state.counters["raw_us"] = PerTurn(us[1]);
-    state.counters["ratio"] = Ratio(us[0], us[1]);
-}
-
-class NoopCommand : public norq::ICommand
-{
-public:
-    void Execute(const norq::CommandParameters& parameters) override
-    {
-        benchmark::DoNotOptimize(parameters.size());
-    }
-};
-
-void ServiceSyncComponent(benchmark::State& state)
-{
-    norq::CommandManager manager;
-    manager.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(),
-                            std::make_shared<NoopCommand>());
-    norq::ICommandManager::Set(&manager);
-    std::wstring message;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            ZemvoLocalDbService::Get()->SyncComponent(L"k", L"comp-0000042", 7, message));
-    }
-    norq::ICommandManager::Set(nullptr);
-}
-
-// The process's resident memory now and at its peak, from the kernel.
-void ReadResidentMemory(long& currentKb, long& peakKb)
+// The process's resident memory in KiB, from the kernel; with peak, its high-water mark.
+double ResidentKb(bool peak = false)
 {
     std::ifstream status("/proc/self/status");
-    std::string field;
-    while (status >> field) {
-        if (field == "VmRSS:") {
-            status >> currentKb;
-        } else if (field == "VmHWM:") {
-            status >> peakKb;
+    const std::string wanted = peak ? "VmHWM:" : "VmRSS:";
+    for (std::string field; status >> field;) {
+        if (field == wanted) {
+            double kb = 0;
+            status >> kb;
+            return kb;
         }
     }
+    return 0;
 }
 
 // Resident memory along many lookups on one key: it must level off, not grow with the calls.
 void MemoryOverLookups(benchmark::State& state, const BenchmarkLibrary& library, long long lookups)
 {
     for (auto _ : state) {
-        long current = 0;
-        long peak = 0;
         for (long long i = 0, checkpoint = 1000; i < lookups; ++i) {
-            Found(library, library.ComponentId(i));
+            Found(library, i);
             if (i + 1 == checkpoint || i + 1 == lookups) {
-                ReadResidentMemory(current, peak);
-                state.counters["rss_kb_after_" + std::to_string(i + 1)] = double(current);
+                state.counters["rss_kb_after_" + std::to_string(i + 1)] = ResidentKb();
                 checkpoint *= 10;
             }
         }
-        state.counters["peak_rss_kb"] = double(peak);
-        state.counters["lookups"] = double(lookups);
+        state.counters["peak_rss_kb"] = ResidentKb(true);
+    }
+}
+
+double ConnectionCount()
+{
+    return double(QSqlDatabase::connectionNames().size());
+}
+
+std::function<void()> StartStdThread(std::function<void()> task)
+{
+    auto thread = std::make_shared<std::thread>(std::move(task));
+    return [thread] {
+        thread->join();
+    };
+}
+
+std::function<void()> StartQThread(std::function<void()> task)
+{
+    std::shared_ptr<QThread> thread(QThread::create(std::move(task)));
+    thread->start();
+    return [thread] {
+        thread->wait();
+    };
+}
+
+// Threads that each look one component of the shared key up once and end, a few alive at a
+// time. This thread looks the key up first, so that none of them is the one that registered it.
+// Start(task) runs the task on a new thread and returns a callable that waits for that thread.
+using StartThread = std::function<void()> (*)(std::function<void()>);
+
+void ThreadChurn(benchmark::State& state, const BenchmarkLibrary& library, int threads,
+                 StartThread start)
+{
+    constexpr int kAliveAtOnce = 8;
+    for (auto _ : state) {
+        Found(library, 0);
+        state.counters["connections_before"] = ConnectionCount();
+        state.counters["rss_kb_before"] = ResidentKb();
+        std::atomic<int> found { 0 };
+        for (int begun = 0; begun < threads; begun += kAliveAtOnce) {
+            std::vector<std::function<void()>> waits;
+            for (int k = begun; k < std::min(threads, begun + kAliveAtOnce); ++k) {
+                waits.push_back(start([&library, &found, k] {
+                    if (Found(library, k)) {
+                        ++found;
+                    }
+                }));
+            }
+            for (const auto& wait : waits) {
+                wait();
+            }
+        }
+        // A thread may still be on its way out when the wait for it returns (a QThread).
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+        while (ConnectionCount() > state.counters["connections_before"]
+               && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.counters["connections_after"] = ConnectionCount();
+        state.counters["rss_kb_after"] = ResidentKb();
+        state.counters["threads"] = threads;
+        state.counters["found"] = found.load();
     }
 }
 
 // Whether the program, run as a fresh process, answers `component` for the id with the exit
 // status expected.
-bool ProgramAnswers(const QString& program, const BenchmarkLibrary& library,
-                    const QString& componentId, int exitStatus)
+bool ProgramAnswers(const BenchmarkLibrary& library, const QString& componentId, int exitStatus)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program,
+    process.start(QStringLiteral(ZEMVO_LOCALDB_PROGRAM),
                   { QStringLiteral("--appdata"), library.appDataFolder, QStringLiteral("component"),
                     QString::fromStdWString(library.key), componentId });
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == exitStatus;
 }
 
-// The program's answer to `component KEY ID` for an id the library holds and for one it does
-// not, each a fresh process of the program as built, taking turns.
-void ProgramFoundAgainstNotFound(benchmark::State& state, const BenchmarkLibrary& library,
-                                 const QString& program)
+// The program as built answering `component KEY ID` for an id the library holds and for one it
+// does not, each a fresh process, taking turns.
+void ProgramFoundAgainstNotFound(benchmark::State& state, const BenchmarkLibrary& library)
 {
     std::array<double, 2> us {};
     EachCall(
         state, "zemvo-localdb did not answer 0 for found and 1 for not found", [&](long long i) {
             bool answered = true;
-            zemvo::bench::TakeTurns(
+            TakeTurns<2>(
                 i,
                 { [&] {
-                     answered = ProgramAnswers(program, library,
-                                               QString::fromUtf8(library.ComponentIdUtf8(i)), 0)
+                     answered
+                         = ProgramAnswers(library, QString::fromUtf8(library.ComponentIdUtf8(i)), 0)
                          && answered;
                  },
                   [&] {
-                      answered
-                          = ProgramAnswers(program, library, QStringLiteral("missing-%1").arg(i), 1)
+                      answered = ProgramAnswers(library, QStringLiteral("missing-%1").arg(i), 1)
                           && answered;
                   } },
                 us);
@@ -350,21 +370,29 @@ void ProgramFoundAgainstNotFound(benchmark::State& state, const BenchmarkLibrary
     state.counters["ratio_not_found"] = Ratio(us[1], us[0]);
 }
 
-void RegisterLibraryCases(const BenchmarkLibrary& library)
+// What callgrind counts: only these calls, by name (scripts/benchmark-report).
+__attribute__((noinline)) bool ProfileServiceLookups(const BenchmarkLibrary& library,
+                                                     long long lookups)
 {
-    const std::string suffix
-        = "/" + std::to_string(library.components) + (library.indexed ? "/indexed" : "/plain");
-    const auto add
-        = [&](const char* name, void (*run)(benchmark::State&, const BenchmarkLibrary&)) {
-              zemvo::bench::RegisterCase(
-                  name + suffix, [run, library](benchmark::State& state) { run(state, library); });
-          };
-    add("GetComponentOfMaxVersion", ServiceLookup);
-    add("IsComponentSyncable", ServiceSyncable);
-    add("RawSameCalls", RawSameCallsCase);
-    add("RawOpenQueryClose", RawOpenQueryClose);
-    add("RawPersistentStatement", RawPersistentStatement);
-    add("ServiceAgainstRaw", ServiceAgainstRaw);
+    bool found = true;
+    for (long long i = 0; i < lookups; ++i) {
+        found = Found(library, i) && found;
+    }
+    return found;
+}
+
+__attribute__((noinline)) void ProfileRawLookups(const BenchmarkLibrary& library, long long lookups)
+{
+    RawLookup raw(library.fileSystemFolder, library.fileSystemKey);
+    for (long long i = 0; i < lookups; ++i) {
+        raw.LookUp(library.ComponentIdUtf8(i).toStdString());
+    }
+}
+
+std::string Flag(const std::map<std::string, std::string>& flags, const std::string& name)
+{
+    const auto found = flags.find(name);
+    return found != flags.end() ? found->second : FindFlag(name)->otherwise;
 }
 
 } // namespace
@@ -372,83 +400,75 @@ void RegisterLibraryCases(const BenchmarkLibrary& library)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    // This program's own flags; the rest are Google Benchmark's.
-    const zemvo::bench::Flags flags(argc, argv,
-                                    { "--data-dir", "--sizes", "--memory-lookups",
-                                      "--program-turns", "--profile-size", "--profile-lookups",
-                                      "--steps-out" });
+    const std::map<std::string, std::string> flags = TakeFlags(argc, argv);
+    // Before any library is made: --help prints and exits without writing half a gigabyte.
+    benchmark::Initialize(&argc, argv, PrintHelp);
+    const auto number = [&](const char* name) {
+        return std::strtoll(Flag(flags, name).c_str(), nullptr, 10);
+    };
     const QString dataFolder
-        = QDir(QString::fromLocal8Bit(flags.Text("--data-dir", "benchmark-data").c_str()))
-              .absolutePath();
-    const QStringList sizeList
-        = QString::fromStdString(flags.Text("--sizes", "1000,100000,1000000"))
-              .split(QLatin1Char(','));
-    std::vector<int> sizes;
-    std::transform(sizeList.begin(), sizeList.end(), std::back_inserter(sizes),
-                   [](const QString& size) { return size.toInt(); });
-    const long long profileLookups = flags.Number("--profile-lookups", 0);
-    const int profileSize = int(flags.Number("--profile-size", 100000));
-    const QString stepsOutput = QString::fromStdString(flags.Text("--steps-out"));
+        = QDir(QString::fromLocal8Bit(Flag(flags, "--data-dir").c_str())).absolutePath();
     qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", dataFolder);
     ZemvoLocalDbService::Get();
 
-    if (!stepsOutput.isEmpty()) {
-        const BenchmarkLibrary library = zemvo::bench::MakeLibrary(dataFolder, profileSize, true);
-        zemvo::bench::WriteLookupSteps(library, profileLookups > 0 ? profileLookups : 20000,
-                                       stepsOutput);
-        return 0;
-    }
-    if (profileLookups > 0) {
-        const BenchmarkLibrary library = zemvo::bench::MakeLibrary(dataFolder, profileSize, true);
-        for (long long i = 0; i < profileLookups; ++i) {
-            if (!Found(library, library.ComponentId(i))) {
-                std::fprintf(stderr, "component not found\n");
-                return 1;
-            }
+    const std::string profile = Flag(flags, "--profile");
+    if (!profile.empty()) {
+        const BenchmarkLibrary library
+            = zemvo::bench::MakeLibrary(dataFolder, int(number("--profile-size")), true);
+        const long long lookups = number("--profile-lookups");
+        Found(library, 0); // the driver loaded and the key's connection registered beforehand
+        if (profile == "raw") {
+            ProfileRawLookups(library, lookups);
+        } else if (!ProfileServiceLookups(library, lookups)) {
+            std::fprintf(stderr, "component not found\n");
+            return 1;
         }
         return 0;
     }
 
+    const std::vector<int> sizes = Numbers(Flag(flags, "--sizes"));
+    std::vector<BenchmarkLibrary> indexed;
     for (const int size : sizes) {
-        for (const bool indexed : { true, false }) {
+        for (const bool withIndex : { true, false }) {
             std::fprintf(stderr, "library of %d components%s\n", size,
-                         indexed ? ", indexed" : ", without index");
-            RegisterLibraryCases(zemvo::bench::MakeLibrary(dataFolder, size, indexed));
+                         withIndex ? ", indexed" : ", without index");
+            const BenchmarkLibrary library = zemvo::bench::MakeLibrary(dataFolder, size, withIndex);
+            Found(library, 0); // the key's connection registered, the driver loaded
+            RegisterCase("ServiceAgainstRaw/" + std::to_string(size)
+                             + (withIndex ? "/indexed" : "/plain"),
+                         [library](benchmark::State& state) { ServiceAgainstRaw(state, library); });
+            if (withIndex) {
+                indexed.push_back(library);
+            }
         }
     }
-    const BenchmarkLibrary smallest = zemvo::bench::MakeLibrary(dataFolder, sizes.front(), true);
-    const BenchmarkLibrary largest = zemvo::bench::MakeLibrary(dataFolder, sizes.back(), true);
-    using zemvo::bench::RegisterCase;
-    if (sizes.size() > 1) {
+    const BenchmarkLibrary& smallest = indexed.front();
+    const BenchmarkLibrary& largest = indexed.back();
+    if (indexed.size() > 1) {
         RegisterCase("GrowthPairs/" + std::to_string(smallest.components) + "/"
                          + std::to_string(largest.components),
                      [&](benchmark::State& state) { GrowthPairs(state, smallest, largest); });
     }
-    RegisterCase("GetLastSyncTimeStamp",
-                 [&](benchmark::State& state) { ServiceTimeStamp(state, smallest); });
-    RegisterCase("RawReadTimeStamp",
-                 [&](benchmark::State& state) { RawTimeStamp(state, smallest); });
-    RegisterCase("TimeStampAgainstRaw",
-                 [&](benchmark::State& state) { TimeStampAgainstRaw(state, smallest); });
-    RegisterCase("SyncComponent", ServiceSyncComponent);
-    const long long memoryLookups = flags.Number("--memory-lookups", 1000000);
-    RegisterCase(
-        "MemoryOverLookups",
-        [&](benchmark::State& state) { MemoryOverLookups(state, smallest, memoryLookups); })
-        ->Iterations(1)
-        ->Repetitions(1)
-        ->Unit(benchmark::kMillisecond);
+    const long long memoryLookups = number("--memory-lookups");
+    RegisterOnce("MemoryOverLookups", [&](benchmark::State& state) {
+        MemoryOverLookups(state, smallest, memoryLookups);
+    });
+    for (const int threads : Numbers(Flag(flags, "--thread-counts"))) {
+        for (const auto& [kind, start] : { std::make_pair("std::thread", StartStdThread),
+                                           std::make_pair("QThread", StartQThread) }) {
+            RegisterOnce(std::string("ThreadChurn/") + kind + "/" + std::to_string(threads),
+                         [&smallest, threads, start = start](benchmark::State& state) {
+                             ThreadChurn(state, smallest, threads, start);
+                         });
+        }
+    }
     // A few seconds a repetition: each turn is two whole processes.
     RegisterCase("ProgramFoundAgainstNotFound/" + std::to_string(largest.components) + "/indexed",
-                 [&](benchmark::State& state) {
-                     ProgramFoundAgainstNotFound(state, largest,
-                                                 QStringLiteral(ZEMVO_LOCALDB_PROGRAM));
-                 })
-        ->Iterations(flags.Number("--program-turns", 10))
+                 [&](benchmark::State& state) { ProgramFoundAgainstNotFound(state, largest); })
+        ->Iterations(number("--program-turns"))
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -34,6 +34,12 @@ install(FILES
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
     COMPONENT Development)
 
+# The pkg-config file and the qmake module are written here, not by extra-cmake-modules'
+# ecm_generate_pkgconfig_file and ecm_generate_pri_file: those write the install prefix as an
+# absolute path, so a moved prefix breaks them, name dependencies only as pkg-config or qmake
+# modules, which a host's own Qorv.Core is not, and would make every host that builds this tree
+# install ECM.
+#
 # For a host that builds without CMake (qmake: CONFIG += link_pkgconfig, PKGCONFIG += ...): a
 # pkg-config file with the same promise as the package, the service's library, its include
 # folder, Qt Core and Sql and Qorv.Core. Relative to its own place, so the prefix may move; the

@@ -7,6 +7,7 @@
 #include "TestAppData.h"
 #include "WriterProcess.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -408,6 +409,27 @@ TEST(DiagnosticProgramTest, AnswersFromTheServiceWhateverTheLoggingRules)
     }
 }
 
+// syncable's answer and its note come from one lookup: a second lookup of a database that does
+// not open would find the key's connection registered, and Qt would warn as it opens it.
+TEST(DiagnosticProgramTest, SyncableMakesOneLookup)
+{
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    library.MakeDatabaseAFolder();
+
+    const ProgramRun run = RunProgram(InAppData({ "syncable", Key(library), "7", "1" }));
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.Out(), QStringLiteral("yes: no local copy\n"));
+    const QStringList lines = run.Err().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(
+        QStringLiteral("zemvo-localdb: note: no local copy, because cannot open '")
+        + library.DatabasePath() + QLatin1Char('\'')))
+        << run.err.toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("zemvo-localdb: to fix: ")))
+        << run.err.toStdString();
+}
+
 TEST(DiagnosticProgramTest, TimeStampErrorIsTheServicesMessage)
 {
     const ProgramRun json
@@ -652,6 +674,8 @@ enum class State {
     NoVersionColumn,
     NoIdColumn,
     NumericIds,
+    NumericIdsWithoutTextColumns,
+    RealIds,
     DamagedWithoutTable,
     FifoDatabase,
     FifoTimeStamp,
@@ -744,6 +768,16 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterP
                            "PublicCompId TEXT, CategoryCode TEXT);"
                            "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
                            "INSERT INTO ComponentId VALUES (7, 1, 'n', 'p', 'c');");
+        break;
+    case State::NumericIdsWithoutTextColumns:
+        library.ExecuteSql("CREATE TABLE ComponentId (Id, Version INTEGER);"
+                           "INSERT INTO ComponentId VALUES (7, 1);");
+        break;
+    case State::RealIds:
+        library.ExecuteSql("CREATE TABLE ComponentId (Id, Version INTEGER, Name TEXT, "
+                           "PublicCompId TEXT, CategoryCode TEXT);"
+                           "CREATE INDEX ComponentId_Id_Version ON ComponentId (Id, Version);"
+                           "INSERT INTO ComponentId VALUES (7.5, 1, 'n', 'p', 'c');");
         break;
     case State::DamagedWithoutTable: {
         library.ExecuteSql("CREATE TABLE Other (x TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
@@ -845,10 +879,17 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
         const QString reason = lookup.Json().value("reason").toString();
         EXPECT_EQ(lookup.Json().value("found"), false) << lookup.out.toStdString();
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.lookupReason))) << reason.toStdString();
-        // Where the program knows what to do, it is what check advises.
-        if (lookup.Json().contains("fix")) {
+        // What a lookup's reason shows how to mend, it advises as check does; ids stored as
+        // numbers only check sees, and the lookup that misses them does not guess.
+        const bool numericIds = c.state == State::NumericIds
+            || c.state == State::NumericIdsWithoutTextColumns || c.state == State::RealIds;
+        if (numericIds) {
+            EXPECT_FALSE(lookup.Json().contains("fix")) << lookup.out.toStdString();
+        } else {
+            ASSERT_TRUE(lookup.Json().contains("fix")) << lookup.out.toStdString();
             EXPECT_EQ(lookup.Json().value("fix"),
-                      check.value("problems").toArray().first().toObject().value("fix"));
+                      check.value("problems").toArray().first().toObject().value("fix"))
+                << lookup.out.toStdString();
         }
         EXPECT_EQ(syncable.Json().value("syncable"), true);
         EXPECT_EQ(syncable.Json().value("reason").toString(), QStringLiteral("no local copy"));
@@ -911,6 +952,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "no such column: Id" },
         CheckCase { "NumericIds", State::NumericIds, 1, false, 1,
                     "not usable: 1 of 1 rows store their Id as a number (7, say)",
+                    "lookups, which ask for the id as text, do not find them", -1,
+                    "no row with that id" },
+        // The verdict leads with what makes the library unusable, not with what it lacks.
+        CheckCase { "NumericIdsWithoutTextColumns", State::NumericIdsWithoutTextColumns, 1, false,
+                    1, "not usable: 1 of 1 rows store their Id as a number (7, say)",
+                    "table ComponentId lacks Name, PublicCompId, CategoryCode", -1,
+                    "no row with that id" },
+        CheckCase { "RealIds", State::RealIds, 1, false, 1,
+                    "not usable: 1 of 1 rows store their Id as a number (7.5, say)",
                     "lookups, which ask for the id as text, do not find them", -1,
                     "no row with that id" },
         CheckCase { "DamagedWithoutTable", State::DamagedWithoutTable, 1, false, -1,
@@ -1100,13 +1150,57 @@ private:
     bool m_ready = false;
 };
 
+enum class Plugin {
+    None, ///< sqldrivers/ is empty
+    TextFile, ///< a file of the plugin's name that is no library, which Qt never lists
+    WithoutItsSqlite, ///< Qt's own driver, whose SQLite library is missing: listed, not loaded
+};
+
+#ifdef Q_OS_WIN
+const QString kPluginFile = QStringLiteral("qsqlite.dll");
+#else
+const QString kPluginFile = QStringLiteral("libqsqlite.so");
+#endif
+
+// A copy of Qt's own SQLite driver in the folder, with the name of the SQLite library it loads
+// changed to one that no library has; an empty text, or why there is no such copy.
+QString PlaceDriverWithoutItsSqlite(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    const QByteArray sqlite = QByteArrayLiteral("sqlite3.dll");
+    const QByteArray absent = QByteArrayLiteral("sqlnone.dll");
+#else
+    const QByteArray sqlite = QByteArrayLiteral("libsqlite3.so.0");
+    const QByteArray absent = QByteArrayLiteral("libsqlnone.so.0");
+#endif
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    for (const QString& path : libraryPaths) {
+        const QString driver = path + QStringLiteral("/sqldrivers/") + kPluginFile;
+        if (!QFileInfo::exists(driver)) {
+            continue;
+        }
+        QByteArray bytes = LocalLibraryFixture::ReadBytes(driver);
+        if (!bytes.contains(sqlite)) {
+            return driver + QStringLiteral(" carries SQLite inside");
+        }
+        bytes.replace(sqlite, absent);
+        QFile copy(folder + QLatin1Char('/') + kPluginFile);
+        if (!QDir().mkpath(folder) || !copy.open(QIODevice::WriteOnly)
+            || copy.write(bytes) != bytes.size()) {
+            return QStringLiteral("cannot write ") + copy.fileName();
+        }
+        return QString();
+    }
+    return QStringLiteral("no Qt SQLite driver in ") + libraryPaths.join(QStringLiteral(", "));
+}
+
 struct DriverCase
 {
     ZEMVO_PRINT_CASE_BY_NAME(DriverCase)
     const char* name;
     QStringList arguments;
     bool messageOnStandardError; ///< check says it on standard output, in its report
-    bool brokenPlugin = false; ///< sqldrivers/ holds a file Qt cannot load as the driver
+    Plugin plugin = Plugin::None;
 };
 
 class ProgramWithoutDriverTest : public ::testing::TestWithParam<DriverCase>
@@ -1117,15 +1211,17 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
     const DriverCase& c = GetParam();
     const ProgramWithoutDriver install;
     ASSERT_TRUE(install.Ready());
-    if (c.brokenPlugin) {
-#ifdef Q_OS_WIN
-        const QString name = QStringLiteral("qsqlite.dll");
-#else
-        const QString name = QStringLiteral("libqsqlite.so");
-#endif
+    if (c.plugin == Plugin::TextFile) {
         ASSERT_TRUE(QDir(install.Plugins()).mkpath(QStringLiteral("sqldrivers")));
-        QFile broken(install.Plugins() + QStringLiteral("/sqldrivers/") + name);
+        QFile broken(install.Plugins() + QStringLiteral("/sqldrivers/") + kPluginFile);
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write("not a plugin") > 0);
+    }
+    if (c.plugin == Plugin::WithoutItsSqlite) {
+        const QString why
+            = PlaceDriverWithoutItsSqlite(install.Plugins() + QStringLiteral("/sqldrivers"));
+        if (!why.isEmpty()) {
+            GTEST_SKIP() << why.toStdString();
+        }
     }
     const QStringList arguments
         = QStringList { QStringLiteral("--appdata"), kSampleAppData } + c.arguments;
@@ -1174,12 +1270,21 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
 
 INSTANTIATE_TEST_SUITE_P(
     DiagnosticProgramTest, ProgramWithoutDriverTest,
-    ::testing::Values(DriverCase { "Component", { "component", "demo", "7" }, true },
-                      DriverCase { "Syncable", { "syncable", "demo", "7", "9" }, true },
-                      DriverCase { "Check", { "check", "demo" }, false },
-                      DriverCase {
-                          "ComponentWithABrokenPlugin", { "component", "demo", "7" }, true, true },
-                      DriverCase { "CheckWithABrokenPlugin", { "check", "demo" }, false, true }),
+    ::testing::Values(
+        DriverCase { "Component", { "component", "demo", "7" }, true },
+        DriverCase { "Syncable", { "syncable", "demo", "7", "9" }, true },
+        DriverCase { "Check", { "check", "demo" }, false },
+        DriverCase {
+            "ComponentWithABrokenPlugin", { "component", "demo", "7" }, true, Plugin::TextFile },
+        DriverCase { "CheckWithABrokenPlugin", { "check", "demo" }, false, Plugin::TextFile },
+        DriverCase { "ComponentWithADriverWithoutItsSqlite",
+                     { "component", "demo", "7" },
+                     true,
+                     Plugin::WithoutItsSqlite },
+        DriverCase { "CheckWithADriverWithoutItsSqlite",
+                     { "check", "demo" },
+                     false,
+                     Plugin::WithoutItsSqlite }),
     zemvo::test::CaseName());
 
 // ---------------------------------------------------------------------------------------------

@@ -61,33 +61,61 @@ TEST_P(TimeStampContentTest, ReadsTheFirstLine)
 
 INSTANTIATE_TEST_SUITE_P(
     LastSyncTimeStampTest, TimeStampContentTest,
-    ::testing::Values(TimeStampCase { "CrLfThenMore", "42\r\nmore text\r\n", 42, L"" },
-                      TimeStampCase { "NoLineBreak", "42", 42, L"" },
-                      TimeStampCase { "Milliseconds", "1671234567890", 1671234567890, L"" },
-                      TimeStampCase { "StoredMinusOne", "-1\r\n", -1, L"" },
-                      TimeStampCase { "Int64Max", "9223372036854775807",
-                                      std::numeric_limits<std::int64_t>::max(), L"" },
-                      TimeStampCase { "Int64Min", "-9223372036854775808",
-                                      std::numeric_limits<std::int64_t>::min(), L"" },
-                      TimeStampCase { "SecondLineIgnored", "7\r\nnot a number", 7, L"" },
-                      TimeStampCase { "EmptyFile", "", -1, kNotParsed },
-                      TimeStampCase { "EmptyFirstLine", "\r\n42", -1, kNotParsed },
-                      TimeStampCase { "LfOnlyThenMore", "42\nmore", -1, kNotParsed },
-                      TimeStampCase { "CrOnlyThenMore", "42\rmore", -1, kNotParsed },
-                      TimeStampCase { "BeyondInt64", "9223372036854775808", -1, kNotParsed },
-                      TimeStampCase { "Hexadecimal", "0x2A", -1, kNotParsed },
-                      TimeStampCase { "Decimals", "42.5", -1, kNotParsed },
-                      TimeStampCase { "NotUtf8", "\xff\xfe", -1, kNotParsed },
-                      // Blanks round the digits are allowed, so a lone LF at the end is too.
-                      TimeStampCase { "LfOnlyAtTheEnd", "42\n", 42, L"" },
-                      TimeStampCase { "PlusSign", "+42", 42, L"" },
-                      TimeStampCase { "LeadingZeros", "0042\r\n", 42, L"" },
-                      TimeStampCase { "Spaces", " 42 \r\n", 42, L"" },
-                      TimeStampCase { "Utf8Bom",
-                                      "\xef\xbb\xbf"
-                                      "42",
-                                      42, L"" },
-                      TimeStampCase { "ArabicIndicDigits", "\xd9\xa4\xd9\xa2", -1, kNotParsed }),
+    ::testing::Values(
+        TimeStampCase { "CrLfThenMore", "42\r\nmore text\r\n", 42, L"" },
+        TimeStampCase { "NoLineBreak", "42", 42, L"" },
+        TimeStampCase { "Milliseconds", "1671234567890", 1671234567890, L"" },
+        TimeStampCase { "StoredMinusOne", "-1\r\n", -1, L"" },
+        TimeStampCase { "Int64Max", "9223372036854775807", std::numeric_limits<std::int64_t>::max(),
+                        L"" },
+        TimeStampCase { "Int64Min", "-9223372036854775808",
+                        std::numeric_limits<std::int64_t>::min(), L"" },
+        TimeStampCase { "SecondLineIgnored", "7\r\nnot a number", 7, L"" },
+        TimeStampCase { "EmptyFile", "", -1, kNotParsed },
+        TimeStampCase { "EmptyFirstLine", "\r\n42", -1, kNotParsed },
+        TimeStampCase { "LfOnlyThenMore", "42\nmore", -1, kNotParsed },
+        TimeStampCase { "CrOnlyThenMore", "42\rmore", -1, kNotParsed },
+        TimeStampCase { "BeyondInt64", "9223372036854775808", -1, kNotParsed },
+        TimeStampCase { "Hexadecimal", "0x2A", -1, kNotParsed },
+        TimeStampCase { "Decimals", "42.5", -1, kNotParsed },
+        TimeStampCase { "NotUtf8", "\xff\xfe", -1, kNotParsed },
+        // Blanks round the digits are allowed, so a lone LF at the end is too.
+        TimeStampCase { "LfOnlyAtTheEnd", "42\n", 42, L"" },
+        TimeStampCase { "PlusSign", "+42", 42, L"" },
+        TimeStampCase { "LeadingZeros", "0042\r\n", 42, L"" },
+        TimeStampCase { "Spaces", " 42 \r\n", 42, L"" },
+        TimeStampCase { "Utf8Bom",
+                        "\xef\xbb\xbf"
+                        "42",
+                        42, L"" },
+        TimeStampCase { "ArabicIndicDigits", "\xd9\xa4\xd9\xa2", -1, kNotParsed },
+        // A NUL ends the number; what follows it on the line is not looked at.
+        TimeStampCase { "NulEndsTheNumber", QByteArray("9223372\0x\xff\r\n1", 13), 9223372, L"" },
+        TimeStampCase { "NulFirst",
+                        QByteArray("\0"
+                                   "42",
+                                   3),
+                        -1, kNotParsed },
+        TimeStampCase { "AsciiBlanks", "\t\v\f42\n\r\r\n", 42, L"" },
+        // Unicode's blanks and minus sign count with Qt 5's conversion only.
+        TimeStampCase { "UnicodeBlanks",
+                        "\xc2\xa0\xe3\x80\x80"
+                        "42\xe2\x80\x83",
+                        QT_VERSION_MAJOR == 5 ? 42 : -1, QT_VERSION_MAJOR == 5 ? L"" : kNotParsed },
+        TimeStampCase { "UnicodeMinusSign",
+                        "\xe2\x88\x92"
+                        "42",
+                        QT_VERSION_MAJOR == 5 ? -42 : -1,
+                        QT_VERSION_MAJOR == 5 ? L"" : kNotParsed },
+        TimeStampCase { "BlankBetweenSignAndDigits", "- 42", -1, kNotParsed },
+        TimeStampCase { "BomAfterABlank",
+                        " \xef\xbb\xbf"
+                        "42",
+                        -1, kNotParsed },
+        TimeStampCase { "SecondBom",
+                        "\xef\xbb\xbf\xef\xbb\xbf"
+                        "42",
+                        -1, kNotParsed }),
     zemvo::test::CaseName());
 
 TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using zemvo::test::LocalLibraryFixture;
@@ -108,5 +109,91 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase { "UntypedColumnTextDigits", "Version", "'9'", "'10'", L"first", 9 },
         VersionCase { "TextColumnDigits", "Version TEXT", "9", "10", L"first", 9 },
         VersionCase { "UntypedTextAboveNumber", "Version", "'2'", "10", L"first", 2 }));
+
+struct StoredVersionCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(StoredVersionCase)
+    const char* name;
+    QByteArray versionColumn; // the declaration of Version
+    QByteArray storedVersion; // the SQL expression stored
+    const wchar_t* storageClass; // what SQLite made of it: typeof(Version)
+    int expected;
+};
+
+class StoredVersionTest : public ::testing::TestWithParam<StoredVersionCase>
+{ };
+
+// Whatever storage class a writer's value ends up in, a number reads as the nearest 32-bit
+// version, and anything else as 0.
+TEST_P(StoredVersionTest, NumbersReadClampedOtherValuesAsZero)
+{
+    const StoredVersionCase& c = GetParam();
+    LocalLibraryFixture library(UniqueLibraryKey());
+    // Name records the storage class, so that each case holds what it says it holds.
+    library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, " + c.versionColumn
+                       + ", Name TEXT);"
+                         "INSERT INTO ComponentId (Id, Version) VALUES ('a', "
+                       + c.storedVersion
+                       + ");"
+                         "UPDATE ComponentId SET Name = typeof(Version);");
+
+    const auto component
+        = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.Key(), L"a");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Name, c.storageClass);
+    EXPECT_EQ(component->Version, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibrarySchemaTest, StoredVersionTest,
+    ::testing::Values(
+        StoredVersionCase { "Integer", "Version", "42", L"integer", 42 },
+        StoredVersionCase { "IntegerInt64Max", "Version", "9223372036854775807", L"integer",
+                            INT_MAX },
+        StoredVersionCase { "IntegerInt64Min", "Version", "-9223372036854775808", L"integer",
+                            INT_MIN },
+        StoredVersionCase { "RealRoundsUp", "Version", "2.6", L"real", 3 },
+        StoredVersionCase { "NegativeRealRoundsDown", "Version", "-2.6", L"real", -3 },
+        // Halves away from zero with Qt 5 and Qt 6 alike.
+        StoredVersionCase { "RealHalf", "Version", "2.5", L"real", 3 },
+        StoredVersionCase { "NegativeRealHalf", "Version", "-2.5", L"real", -3 },
+        StoredVersionCase { "RealBeyond64Bits", "Version", "1e30", L"real", INT_MAX },
+        StoredVersionCase { "IntegerColumnTextBeyond64Bits", "Version INTEGER",
+                            "'9223372036854775808'", L"real", INT_MAX },
+        StoredVersionCase { "Text", "Version TEXT", "' 42 '", L"text", 42 },
+        StoredVersionCase { "TextInt64Max", "Version TEXT", "'9223372036854775807'", L"text",
+                            INT_MAX },
+        StoredVersionCase { "TextBeyond64Bits", "Version TEXT", "'9223372036854775808'", L"text",
+                            INT_MAX },
+        StoredVersionCase { "NegativeTextBeyond64Bits", "Version TEXT", "'-9223372036854775809'",
+                            L"text", INT_MIN },
+        StoredVersionCase { "UntypedTextFarBeyond64Bits", "Version",
+                            "'  +000123456789012345678901234567890\t'", L"text", INT_MAX },
+        StoredVersionCase { "BlobColumnTextBeyond64Bits", "Version BLOB", "'-99999999999999999999'",
+                            L"text", INT_MIN },
+        // Numerals only: what else a text holds makes it no number, however large.
+        StoredVersionCase { "TextBeyond64BitsThenLetter", "Version TEXT", "'99999999999999999999x'",
+                            L"text", 0 },
+        StoredVersionCase { "TextSignApartBeyond64Bits", "Version TEXT", "'- 99999999999999999999'",
+                            L"text", 0 },
+        StoredVersionCase { "TextDecimals", "Version TEXT", "'3.0'", L"text", 0 },
+        StoredVersionCase { "TextExponent", "Version TEXT", "'1e3'", L"text", 0 },
+        StoredVersionCase { "TextHexadecimal", "Version TEXT", "'0x10'", L"text", 0 },
+        StoredVersionCase { "TextFullWidthDigits", "Version TEXT", "'\xef\xbc\x94\xef\xbc\x92'",
+                            L"text", 0 },
+        // A NUL ends the numeral, as in the time stamp.
+        StoredVersionCase { "TextNulEndsTheNumeral", "Version TEXT", "'42' || char(0) || 'x'",
+                            L"text", 42 },
+        StoredVersionCase { "TextNulEndsTheNumeralBeyond64Bits", "Version TEXT",
+                            "'99999999999999999999' || char(0) || '1'", L"text", INT_MAX },
+        StoredVersionCase { "Blob", "Version BLOB", "X'3432'", L"blob", 42 },
+        StoredVersionCase { "BlobBeyond64Bits", "Version", "CAST('9223372036854775808' AS BLOB)",
+                            L"blob", INT_MAX },
+        StoredVersionCase { "NegativeBlobBeyond64Bits", "Version",
+                            "CAST('-9223372036854775809' AS BLOB)", L"blob", INT_MIN },
+        StoredVersionCase { "BlobNotANumeral", "Version", "X'00FF'", L"blob", 0 },
+        StoredVersionCase { "Null", "Version INTEGER", "NULL", L"null", 0 }),
+    zemvo::test::CaseName());
 
 } // namespace

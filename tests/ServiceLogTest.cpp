@@ -13,6 +13,7 @@
 #include <ZemvoSupport/RecordingCommand.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -299,6 +301,61 @@ TEST(ServiceLogTest, ConnectionNameTakenByTheHostIsLeftAlone)
     EXPECT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
 }
 
+// Connections a host made under two keys' names, neither the key's library: a host's driver
+// that is not loaded here (an invalid connection, yet no sign that ours is missing) and a
+// closed SQLite connection to a file of the host's that does not exist yet. Each key is warned
+// about once, naming the connection as it is, and both are left as they were: nothing opened,
+// so no file created.
+TEST(ServiceLogTest, HostConnectionsUnderTwoKeysAreEachWarnedAboutAndLeftAlone)
+{
+    LocalLibraryFixture otherDriver(UniqueLibraryKey());
+    LocalLibraryFixture closedFile(UniqueLibraryKey());
+    AddSeven(otherDriver);
+    AddSeven(closedFile);
+    const QString otherDriverName = QString::fromStdWString(otherDriver.Key());
+    const QString closedFileName = QString::fromStdWString(closedFile.Key());
+    const QTemporaryDir hostFolder;
+    ASSERT_TRUE(hostFolder.isValid());
+    const QString hostFile = hostFolder.filePath(QStringLiteral("host.db"));
+    {
+        const zemvo::test::ExpectedQtWarning notLoaded(QStringLiteral("QPSQL driver not loaded"));
+        const zemvo::test::ExpectedQtWarning available(QStringLiteral("available drivers"));
+        // Without its driver a connection keeps no database name.
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), otherDriverName);
+    }
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), closedFileName).setDatabaseName(hostFile);
+    const auto taken = [](const LocalLibraryFixture& library, const QString& connection) {
+        return Library(library) + QStringLiteral("the connection name ") + Quoted(library.Key())
+            + QStringLiteral(" is taken by a connection to ") + connection
+            + QStringLiteral(", which is left alone, so ") + Quoted(library.DatabasePath())
+            + QStringLiteral(" is not read");
+    };
+    const QString otherDriverText = taken(otherDriver, QStringLiteral("'' (driver QPSQL)"));
+    const QString closedFileText
+        = taken(closedFile, Quoted(hostFile) + QStringLiteral(" (driver QSQLITE)"));
+    const QString advice = QStringLiteral("; give that connection a name that is no library key");
+    {
+        const zemvo::test::ExpectedQtWarning otherDriverWarning(otherDriverText);
+        const zemvo::test::ExpectedQtWarning closedFileWarning(closedFileText);
+        const ServiceLog log;
+
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(Service()->GetComponentOfMaxVersion(otherDriver.Key(), L"7"), nullptr);
+            EXPECT_EQ(Service()->GetComponentOfMaxVersion(closedFile.Key(), L"7"), nullptr);
+        }
+
+        EXPECT_EQ(log.Messages(QtWarningMsg),
+                  (QStringList { otherDriverText + advice, closedFileText + advice }));
+        EXPECT_EQ(log.Messages(QtDebugMsg), (QStringList { otherDriverText, closedFileText }));
+    }
+
+    EXPECT_EQ(QSqlDatabase::database(otherDriverName, false).driverName(), QStringLiteral("QPSQL"));
+    EXPECT_FALSE(QSqlDatabase::database(closedFileName, false).isOpen());
+    EXPECT_FALSE(QFileInfo::exists(hostFile));
+    QSqlDatabase::removeDatabase(otherDriverName);
+    QSqlDatabase::removeDatabase(closedFileName);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Time stamps and hand-overs
 
@@ -322,6 +379,65 @@ TEST(ServiceLogTest, TimeStampFailuresNameTheKeyAndPath)
                                  + QStringLiteral("no time stamp: fail to parse time stamp to "
                                                   "int64_t in ")
                                  + Quoted(unreadable.TimeStampPath()) }));
+}
+
+// A host's command manager that has every command and answers false when asked to send one,
+// or whose command throws while it is sent.
+class AnsweringCommandManager : public norq::ICommandManager
+{
+public:
+    explicit AnsweringCommandManager(bool throws)
+        : m_throws(throws)
+    { }
+
+    norq::ICommand* GetCommand(const std::wstring&) override { return &m_command; }
+    void RegisterCommand(const std::wstring&, std::shared_ptr<norq::ICommand>) override { }
+    bool SendCommand(const std::wstring&) override { return Answer(); }
+    bool SendCommand(const std::wstring&, const norq::CommandParameters&) override
+    {
+        return Answer();
+    }
+
+private:
+    bool Answer() const
+    {
+        if (m_throws) {
+            throw std::runtime_error("the command failed to start");
+        }
+        return false;
+    }
+
+    bool m_throws;
+    zemvo::support::RecordingCommand m_command;
+};
+
+TEST(ServiceLogTest, HandOversSayWhatBecameOfTheCommand)
+{
+    const ServiceLog log;
+    std::wstring message;
+    {
+        AnsweringCommandManager manager(false);
+        const zemvo::test::InstalledCommandManager installed(manager);
+        EXPECT_TRUE(Service()->SyncComponents(message));
+        EXPECT_TRUE(Service()->SyncComponent(L"k", L"A", 5, message));
+    }
+    {
+        AnsweringCommandManager manager(true);
+        const zemvo::test::InstalledCommandManager installed(manager);
+        EXPECT_FALSE(Service()->SyncComponents(message));
+        EXPECT_FALSE(Service()->SyncComponent(L"k", L"A", 5, message));
+        EXPECT_EQ(message, L"the command failed to start");
+    }
+
+    EXPECT_EQ(log.Messages(QtDebugMsg),
+              (QStringList { QStringLiteral("command 'XOLSyncComponentsCmd' handed to the "
+                                            "command manager, which answered false"),
+                             QStringLiteral("command 'XOLUpdateComponentsCmd' with 'A' = 5 handed "
+                                            "to the command manager, which answered false"),
+                             QStringLiteral("command 'XOLSyncComponentsCmd' not handed over: the "
+                                            "command failed to start"),
+                             QStringLiteral("command 'XOLUpdateComponentsCmd' not handed over: "
+                                            "the command failed to start") }));
 }
 
 TEST(ServiceLogTest, HandOversSayWhatTheManagerAnswered)

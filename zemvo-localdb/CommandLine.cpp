@@ -59,7 +59,9 @@ bool IsOption(const QString& argument)
         && !IsNegativeNumber(argument);
 }
 
-// The options and the operands, before their meaning is looked at.
+// The options and the operands, before their meaning is looked at. Our own reading, not
+// QCommandLineParser's: that one takes "-5" for the unknown option "5", so that a negative VERSION
+// would need "--" before it.
 struct Words
 {
     bool help = false;

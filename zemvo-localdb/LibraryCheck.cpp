@@ -2,6 +2,7 @@
 
 #include "Environment.h"
 
+#include <ZemvoInternal/ComponentLookup.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
@@ -25,9 +26,12 @@ namespace layout = qorv::LocalLibraryLayout;
 
 namespace {
 
-// SQLite's primary result codes that the check tells apart.
+// SQLite's primary result codes that the check and the lookup's advice tell apart.
+constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
 
 QString JournalPath(const QString& databasePath)
 {
@@ -208,8 +212,7 @@ bool Probe(const QSqlDatabase& database, LibraryFindings& findings)
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         findings.databaseError = probe.lastError().text();
-        // Qt 6 reports SQLite's extended code, Qt 5 the primary one that is its low byte.
-        findings.databaseErrorCode = probe.lastError().nativeErrorCode().toInt() & 0xff;
+        findings.databaseErrorCode = qorv::ComponentLookup::PrimaryResultCode(probe.lastError());
         return false;
     }
     return true;
@@ -620,23 +623,22 @@ LibraryFindings FileFacts(const Environment& environment, const std::wstring& li
     return findings;
 }
 
-// SQLite's own words for the causes whose fix the program knows.
-QString FixOfSqliteError(const QString& databasePath, const QString& reason)
+// What to do about the driver's error of a lookup, by SQLite's result code; empty where the
+// program knows nothing to do.
+QString FixOfResultCode(const QString& databasePath, const qorv::LookupOutcome& outcome)
 {
-    if (reason.contains(QLatin1String("database is locked"))) {
+    switch (outcome.ResultCode()) {
+    case kSqliteBusy:
         return Fix::Lock(databasePath);
-    }
-    if (reason.contains(QLatin1String("no such table"))) {
-        return Fix::NoTable();
-    }
-    if (reason.contains(QLatin1String("no such column"))) {
-        return Fix::Writer();
-    }
-    if (reason.contains(QLatin1String("file is not a database"))
-        || reason.contains(QLatin1String("database disk image is malformed"))) {
+    case kSqliteError:
+        // The query names the table and its columns: one of them is not there.
+        return outcome.cause == qorv::LookupCause::QueryNotPrepared ? Fix::Writer() : QString();
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
         return Fix::Replace(databasePath);
+    default:
+        return QString();
     }
-    return QString();
 }
 
 } // namespace
@@ -663,7 +665,7 @@ LibraryFindings CheckLibrary(const Environment& environment, const std::wstring&
 }
 
 QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
-                  const QString& reason)
+                  const qorv::LookupOutcome& outcome)
 {
     LibraryFindings findings = FileFacts(environment, libraryKey);
     // A journal the lookup could not roll back; check tells it from a finished one by reading.
@@ -674,8 +676,8 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     if (problem != findings.problems.end()) {
         return problem->fix;
     }
-    QString fix = FixOfSqliteError(findings.databasePath, reason);
-    if (fix.isEmpty() || reason.contains(QLatin1String("database is locked"))) {
+    QString fix = FixOfResultCode(findings.databasePath, outcome);
+    if (fix.isEmpty() || outcome.ResultCode() == kSqliteBusy) {
         return fix;
     }
     // The query failed on what the file holds: only the whole examination tells which of its

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace qorv {
+struct LookupOutcome;
+}
+
 namespace zemvo::localdb {
 
 struct Environment;
@@ -84,10 +88,11 @@ struct LibraryFindings
 /// reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
-/// What to do about a lookup of the key that found nothing for the reason the service gave;
-/// empty when the program knows nothing to do (the library holds no row with that id). Looks at
-/// the library's files, never reads the database.
+/// What to do about a lookup of the key that found nothing, for its outcome's cause and SQLite's
+/// result code; empty when the program knows nothing to do (the library holds no row with that
+/// id). Looks at the library's files; reads the database again only when the query failed on
+/// what the file holds, to tell which of its problems comes first.
 QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
-                  const QString& reason);
+                  const qorv::LookupOutcome& outcome);
 
 } // namespace zemvo::localdb

@@ -1,16 +1,19 @@
 // zemvo-localdb: answers, from a shell, what the local library of a key holds and what the
 // host would do with it. A small host of the service: it installs a command manager with the
-// two sync commands and calls the service only through its public header. What it shows of the
-// library's files and the command ids comes from the service's internals (<ZemvoInternal/...>),
-// so that it names them as the service does.
+// two sync commands and calls the service through its public header, except for the lookup,
+// whose outcome it answers from: that and what it shows of the library's files and the command
+// ids come from the service's internals (<ZemvoInternal/...>), so that it looks up and names
+// them as the service does.
 
 #include "CommandLine.h"
 #include "Environment.h"
 #include "LibraryCheck.h"
 #include "Outcome.h"
-#include "ServiceListener.h"
 
 #include <NorqDevService/CommandManager.h>
+#include <ZemvoInternal/ComponentLookup.h>
+#include <ZemvoInternal/LoggingCategory.h>
+#include <ZemvoInternal/ServiceMessages.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoInternal/SyncabilityRule.h>
 #include <ZemvoInternal/WideText.h>
@@ -20,9 +23,11 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -61,7 +66,7 @@ std::optional<Outcome> DriverMissing(const Environment& environment, QJsonObject
     return outcome;
 }
 
-// The one lookup an answer rests on, with what the service said while it ran.
+// The one lookup an answer rests on: the service's own, with the reason it gives.
 struct Lookup
 {
     std::shared_ptr<qorv::IProjectComponent> component;
@@ -70,53 +75,34 @@ struct Lookup
     QString fix; ///< the program's advice for that reason, when it has one
 };
 
-// The service begins each message with what it concerns: the component in the library, or the
-// library.
-QString WithoutSubject(const QString& message, const Request& request)
-{
-    const QString subjects[] = {
-        QStringLiteral("component '%1' in library '%2': ")
-            .arg(request.componentId, request.libraryKey),
-        QStringLiteral("library '%1': ").arg(request.libraryKey),
-    };
-    for (const QString& subject : subjects) {
-        if (message.startsWith(subject)) {
-            return message.mid(subject.size());
-        }
-    }
-    return message;
-}
-
-Lookup LookUp(const Environment& environment, const Request& request, ServiceListener& listener)
+Lookup LookUp(const Environment& environment, const Request& request)
 {
     const std::wstring key = request.libraryKey.toStdWString();
+    const std::wstring id = request.componentId.toStdWString();
+    const qorv::LookupOutcome outcome
+        = qorv::ComponentLookup::LookUpNewest(environment.appDataFolder, key, id);
     Lookup lookup;
-    listener.Take();
-    lookup.component = Service()->GetComponentOfMaxVersion(key, request.componentId.toStdWString());
-    QStringList said = listener.Take();
+    lookup.component = outcome.component;
     if (lookup.component) {
         return lookup;
     }
-    if (said.isEmpty()) {
-        said << QStringLiteral("the service gave no reason");
+    const qorv::ServiceMessages::LookupText text
+        = qorv::ServiceMessages::DescribeLookup(outcome, key, id);
+    lookup.reason = text.Line();
+    lookup.why = text.reason;
+    if (text.reason.isEmpty()) {
+        lookup.reason = lookup.why = QStringLiteral("the service gave no reason");
     }
-    QStringList why;
-    for (const QString& message : said) {
-        why << WithoutSubject(message, request);
-    }
-    lookup.reason = said.join(QStringLiteral("; "));
-    lookup.why = why.join(QStringLiteral("; "));
-    lookup.fix = LookupFix(environment, key, lookup.reason);
+    lookup.fix = LookupFix(environment, key, outcome);
     return lookup;
 }
 
-Outcome LookUpComponent(const Environment& environment, const Request& request,
-                        ServiceListener& listener)
+Outcome LookUpComponent(const Environment& environment, const Request& request)
 {
     if (auto missing = DriverMissing(environment, { { QStringLiteral("found"), false } })) {
         return *missing;
     }
-    const Lookup lookup = LookUp(environment, request, listener);
+    const Lookup lookup = LookUp(environment, request);
     const auto& component = lookup.component;
     Outcome outcome;
     if (!component) {
@@ -164,14 +150,13 @@ QString SyncabilityReason(const Request& request, const qorv::IProjectComponent*
              QString::number(request.version));
 }
 
-Outcome JudgeSyncability(const Environment& environment, const Request& request,
-                         ServiceListener& listener)
+Outcome JudgeSyncability(const Environment& environment, const Request& request)
 {
     if (auto missing = DriverMissing(environment, QJsonObject())) {
         return *missing;
     }
     // The service's rule on one lookup: the answer and its reason rest on the same row.
-    const Lookup lookup = LookUp(environment, request, listener);
+    const Lookup lookup = LookUp(environment, request);
     const auto& local = lookup.component;
     const bool syncable
         = qorv::SyncabilityRule::IsSyncable(local.get(), request.version, request.mustExistLocally);
@@ -445,6 +430,28 @@ Outcome ShowVersions(const Environment& environment)
     return outcome;
 }
 
+QLoggingCategory::CategoryFilter s_pRulesFilter = nullptr;
+
+void SilenceServiceCategory(QLoggingCategory* category)
+{
+    if (s_pRulesFilter) {
+        s_pRulesFilter(category);
+    }
+    if (std::strcmp(category->categoryName(), qorv::LoggingCategory::Name()) == 0) {
+        for (const QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg }) {
+            category->setEnabled(type, false);
+        }
+    }
+}
+
+// The service's logging category off for the run, whatever QT_LOGGING_RULES says: the program
+// answers from the lookup's outcome, and standard error holds only the program's own lines.
+// Every other category goes by the rules.
+void KeepServiceCategoryQuiet()
+{
+    s_pRulesFilter = QLoggingCategory::installFilter(SilenceServiceCategory);
+}
+
 int Run(const Request& request)
 {
     const Environment environment = ExamineEnvironment(request.appDataFolder);
@@ -454,17 +461,16 @@ int Run(const Request& request)
     commands.RegisterCommand(qorv::SyncCommandIds::SyncComponents(), syncCommand);
     commands.RegisterCommand(qorv::SyncCommandIds::UpdateComponents(), updateCommand);
     norq::ICommandManager::Set(&commands);
-    // For the whole run: the service's messages are answers or nothing, never stray lines.
-    ServiceListener listener;
+    KeepServiceCategoryQuiet();
 
     Outcome outcome;
     std::wstring message;
     switch (request.action) {
     case Request::Action::Component:
-        outcome = LookUpComponent(environment, request, listener);
+        outcome = LookUpComponent(environment, request);
         break;
     case Request::Action::Syncable:
-        outcome = JudgeSyncability(environment, request, listener);
+        outcome = JudgeSyncability(environment, request);
         break;
     case Request::Action::TimeStamp:
         outcome = ReadTimeStamp(request);

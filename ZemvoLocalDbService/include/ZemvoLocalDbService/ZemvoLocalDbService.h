@@ -4,6 +4,7 @@
 
 #include <Qorv.Core/IProjectComponent.h>
 
+// Hosts have had QSqlDatabase through this header.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -65,7 +66,6 @@ private:
     virtual ~ZemvoLocalDbService();
 
     QString GetLastSyncTimeStampPath(std::wstring libraryKey) const;
-    QSqlDatabase GetLocalDb(const std::wstring& libraryKey) const;
 
     QString m_appDataFolder;
 

@@ -1,0 +1,214 @@
+#include <ZemvoInternal/ServiceMessages.h>
+
+#include <ZemvoInternal/ComponentLookup.h>
+#include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/WideText.h>
+
+#include <QCoreApplication>
+#include <QLatin1Char>
+#include <QStringList>
+
+namespace qorv::ServiceMessages {
+
+namespace {
+
+std::wstring QuotedPath(const char* prefix, const QString& path)
+{
+    return (QLatin1String(prefix) + QLatin1Char('\'') + path + QLatin1Char('\'')).toStdWString();
+}
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString Quoted(const std::wstring& text)
+{
+    return Quoted(WideText::FromWide(text));
+}
+
+QString Library(const std::wstring& libraryKey)
+{
+    return QStringLiteral("library ") + Quoted(libraryKey) + QStringLiteral(": ");
+}
+
+QString Component(const std::wstring& libraryKey, const std::wstring& componentId)
+{
+    return QStringLiteral("component ") + Quoted(componentId) + QStringLiteral(" in ")
+        + Library(libraryKey);
+}
+
+QString PluginFile()
+{
+#ifdef _WIN32
+    return QStringLiteral("sqldrivers/qsqlite.dll");
+#else
+    return QStringLiteral("sqldrivers/libqsqlite.so");
+#endif
+}
+
+// What a host has to ship.
+QString DriverAdvice()
+{
+    QStringList folders;
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    for (const QString& folder : libraryPaths) {
+        folders.append(Quoted(folder + QStringLiteral("/sqldrivers")));
+    }
+    return QStringLiteral(", nor is any library: Qt looked for the plugin in %1; ship %2 in one of "
+                          "the plugin folders, beside the executable on Windows (Debian: install "
+                          "libqt%3sql%3-sqlite)")
+        .arg(folders.isEmpty() ? QStringLiteral("no folder") : folders.join(QStringLiteral(", ")),
+             PluginFile(), QString::number(QT_VERSION_MAJOR));
+}
+
+QString TakingConnection(const LookupOutcome& outcome)
+{
+    if (outcome.takenByName.isEmpty()) {
+        return QStringLiteral("a connection of another thread");
+    }
+    return QStringLiteral("a connection to ") + Quoted(outcome.takenByDatabase)
+        + QStringLiteral(" (driver %1)").arg(outcome.takenByDriver);
+}
+
+// The reason of a cause the library as a whole has.
+QString LibraryReason(const LookupOutcome& outcome, const std::wstring& libraryKey)
+{
+    const QString path = Quoted(outcome.databasePath);
+    switch (outcome.cause) {
+    case LookupCause::NoDatabaseFile:
+        return QStringLiteral("no database file ") + path;
+    case LookupCause::DriverNotAvailable:
+        return QStringLiteral("Qt's SQLite driver %1 is not available, ")
+                   .arg(LocalLibraryLayout::DriverName())
+            + path + QStringLiteral(" is not read");
+    case LookupCause::NameTaken:
+        return QStringLiteral("the connection name ") + Quoted(libraryKey)
+            + QStringLiteral(" is taken by ") + TakingConnection(outcome)
+            + QStringLiteral(", which is left alone, so ") + path + QStringLiteral(" is not read");
+    case LookupCause::NotOpened:
+        return QStringLiteral("cannot open ") + path + QStringLiteral(": ") + outcome.error.text();
+    case LookupCause::ConnectionFailed:
+        return QStringLiteral("no connection: ") + outcome.exceptionText;
+    default:
+        return QString();
+    }
+}
+
+// The reason of a cause the component's query has.
+QString ComponentReason(const LookupOutcome& outcome)
+{
+    const QString path = Quoted(outcome.databasePath);
+    switch (outcome.cause) {
+    case LookupCause::QueryNotPrepared:
+        return QStringLiteral("the query does not prepare on ") + path + QStringLiteral(": ")
+            + outcome.error.text();
+    // What sqlite3_bind_text16 would make of the id is another id: it is not looked up.
+    case LookupCause::IdNotBindable:
+        return QStringLiteral("an id that begins with U+FEFF or U+FFFE is not looked up: SQLite "
+                              "would read that unit as a byte-order mark and search for another "
+                              "id");
+    case LookupCause::QueryFailed:
+        return QStringLiteral("the query failed on ") + path + QStringLiteral(": ")
+            + outcome.error.text();
+    case LookupCause::NoRow:
+        return QStringLiteral("no row with that id in ") + path;
+    case LookupCause::LookupFailed:
+        return QStringLiteral("the lookup failed: ") + outcome.exceptionText;
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+std::wstring TimeStampFileMissing(const QString& path)
+{
+    return QuotedPath("time stamp file not exist ", path);
+}
+
+std::wstring FileNotOpened(const QString& path)
+{
+    return QuotedPath("fail to open file ", path);
+}
+
+std::wstring TimeStampNotFound()
+{
+    return L"time stamp not found";
+}
+
+std::wstring TimeStampNotParsed()
+{
+    return L"fail to parse time stamp to int64_t";
+}
+
+std::wstring NoCommandManager()
+{
+    return L"fail to get command manager";
+}
+
+std::wstring CommandNotFound(const std::wstring& commandId)
+{
+    return L"未找到命令'" + commandId + L"'";
+}
+
+std::wstring FromException(const std::exception& exception)
+{
+    return QString::fromUtf8(exception.what()).toStdWString();
+}
+
+LookupText DescribeLookup(const LookupOutcome& outcome, const std::wstring& libraryKey,
+                          const std::wstring& componentId)
+{
+    const QString ofLibrary = LibraryReason(outcome, libraryKey);
+    if (!ofLibrary.isEmpty()) {
+        return { Library(libraryKey), ofLibrary };
+    }
+    const QString ofComponent = ComponentReason(outcome);
+    if (!ofComponent.isEmpty()) {
+        return { Component(libraryKey, componentId), ofComponent };
+    }
+    return {};
+}
+
+QString LookupAdvice(const LookupOutcome& outcome)
+{
+    switch (outcome.cause) {
+    case LookupCause::DriverNotAvailable:
+        return DriverAdvice();
+    case LookupCause::NameTaken:
+        return QStringLiteral("; give that connection a name that is no library key");
+    default:
+        return QString();
+    }
+}
+
+// The reasons of the time stamp's failures that do not name the path get it added.
+QString TimeStampNotRead(const std::wstring& libraryKey, const QString& path,
+                         const std::wstring& reason)
+{
+    const QString text = QString::fromStdWString(reason);
+    return Library(libraryKey) + QStringLiteral("no time stamp: ") + text
+        + (text.contains(Quoted(path)) ? QString() : QStringLiteral(" in ") + Quoted(path));
+}
+
+QString HandedOver(const std::wstring& commandId, const QString& parameters, bool answer)
+{
+    return QStringLiteral("command ") + Quoted(commandId) + parameters
+        + QStringLiteral(" handed to the command manager, which answered ")
+        + (answer ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString UpdateParameters(const std::wstring& componentId, int version)
+{
+    return QStringLiteral(" with ") + Quoted(componentId) + QStringLiteral(" = ")
+        + QString::number(version);
+}
+
+QString NotHandedOver(const std::wstring& commandId, const std::wstring& reason)
+{
+    return QStringLiteral("command ") + Quoted(commandId) + QStringLiteral(" not handed over: ")
+        + QString::fromStdWString(reason);
+}
+
+} // namespace qorv::ServiceMessages

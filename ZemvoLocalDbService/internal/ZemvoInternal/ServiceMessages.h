@@ -1,0 +1,57 @@
+#pragma once
+
+// Every text the service reports: the errorMessage of its operations and the lines of its
+// logging category, which the diagnostic program shows for a lookup as well. The key, the
+// component id and the paths stand between single quotes, an error of the driver verbatim. Not
+// installed and not part of the API.
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace qorv {
+
+struct LookupOutcome;
+
+namespace ServiceMessages {
+
+// The errorMessage of the operations.
+std::wstring TimeStampFileMissing(const QString& path);
+std::wstring FileNotOpened(const QString& path);
+std::wstring TimeStampNotFound();
+std::wstring TimeStampNotParsed();
+std::wstring NoCommandManager();
+std::wstring CommandNotFound(const std::wstring& commandId);
+/// The exception's own text, decoded from UTF-8.
+std::wstring FromException(const std::exception& exception);
+
+/// Why a lookup found nothing, in two parts: what it concerns (the library, or the component
+/// in the library) and the reason. The reason is empty when the lookup found its component,
+/// and when the service has nothing to say.
+struct LookupText
+{
+    QString subject;
+    QString reason;
+
+    QString Line() const { return subject + reason; }
+};
+
+LookupText DescribeLookup(const LookupOutcome& outcome, const std::wstring& libraryKey,
+                          const std::wstring& componentId);
+
+/// What a host has to fix, added to the line the first time the service says it (once per
+/// process for a missing driver, once per key for a name taken); empty for every other cause.
+QString LookupAdvice(const LookupOutcome& outcome);
+
+// The other lines of the logging category.
+QString TimeStampNotRead(const std::wstring& libraryKey, const QString& path,
+                         const std::wstring& reason);
+/// A command handed over: parameters is empty or " with 'id' = version".
+QString HandedOver(const std::wstring& commandId, const QString& parameters, bool answer);
+QString UpdateParameters(const std::wstring& componentId, int version);
+QString NotHandedOver(const std::wstring& commandId, const std::wstring& reason);
+
+} // namespace ServiceMessages
+
+} // namespace qorv
