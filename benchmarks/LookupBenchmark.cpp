@@ -71,8 +71,8 @@ constexpr std::array<FlagSpec, 8> kFlags { {
 
 const FlagSpec* FindFlag(const std::string& name)
 {
-    const auto found = std::find_if(kFlags.begin(), kFlags.end(),
-                                    [&](const FlagSpec& flag) { return name == flag.name; });
+    const auto* const found = std::find_if(kFlags.begin(), kFlags.end(),
+                                           [&](const FlagSpec& flag) { return name == flag.name; });
     return found == kFlags.end() ? nullptr : &*found;
 }
 
