@@ -60,12 +60,14 @@ foreach(case found missing)
     execute_process(COMMAND "${CMAKE_COMMAND}" --install "${build}"
             --prefix "${WORK_DIR}/install-${case}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    # CMake folds a long message at word boundaries, where depends on the paths in it.
+    string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
     if(case STREQUAL "found"
             AND (NOT result EQUAL 0 OR NOT EXISTS "${WORK_DIR}/install-found/bin/libzemvo_probe_dep.dll"))
         message(FATAL_ERROR "the DLL in ${other}/bin was not deployed (${result}):\n${output}")
     endif()
     if(case STREQUAL "missing"
-            AND (result EQUAL 0 OR NOT output MATCHES "not found: libzemvo_probe_dep\\.dll"))
+            AND (result EQUAL 0 OR NOT flat MATCHES "not found: libzemvo_probe_dep\\.dll"))
         message(FATAL_ERROR "a DLL found nowhere did not fail the install (${result}):\n${output}")
     endif()
 endforeach()

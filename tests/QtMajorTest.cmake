@@ -46,6 +46,8 @@ foreach(case "variable;${other};refused" "targets;${other};refused" "variable;${
     execute_process(COMMAND "${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
             -DPROBE_BY=${by} -DPROBE_MAJOR=${major} -S "${WORK_DIR}/source" -B "${build}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    # CMake folds a long message at word boundaries, where depends on the paths in it.
+    string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
     if(output MATCHES "no Qt ${major} here")
         list(APPEND skipped "${by} ${major}")
     elseif(expected STREQUAL "found" AND NOT result EQUAL 0)
@@ -54,8 +56,8 @@ foreach(case "variable;${other};refused" "targets;${other};refused" "variable;${
         message(FATAL_ERROR "a Qt ${major} project (${by}) takes the Qt ${QT_MAJOR} package:\n"
             "${output}")
     elseif(expected STREQUAL "refused"
-            AND NOT output MATCHES "is a build for Qt ${QT_MAJOR}, this project uses Qt ${major}"
-            OR expected STREQUAL "refused" AND NOT output MATCHES "-DZEMVO_QT_MAJOR=${major}")
+            AND NOT flat MATCHES "is a build for Qt ${QT_MAJOR}, this project uses Qt ${major}"
+            OR expected STREQUAL "refused" AND NOT flat MATCHES "-DZEMVO_QT_MAJOR=${major}")
         message(FATAL_ERROR "a Qt ${major} project (${by}) is refused without the reason:\n"
             "${output}")
     endif()
