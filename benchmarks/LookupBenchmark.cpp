@@ -73,7 +73,7 @@ const FlagSpec* FindFlag(const std::string& name)
 {
     const auto* const found = std::find_if(kFlags.begin(), kFlags.end(),
                                            [&](const FlagSpec& flag) { return name == flag.name; });
-    return found == kFlags.end() ? nullptr : &*found;
+    return found == kFlags.end() ? nullptr : found;
 }
 
 std::map<std::string, std::string> TakeFlags(int& argc, char** argv)
