@@ -2,9 +2,11 @@
 //   zemvo_library_writer append DATABASE journal|wal COUNT
 //       appends versions 1..COUNT of component "7", one transaction each. Exit 0 when every
 //       write went in.
-//   zemvo_library_writer serve DATABASE journal|wal
-//       keeps one connection open and takes commands from standard input, one per line,
-//       answering each with one line once it is done:
+//   zemvo_library_writer serve DATABASE journal|wal COMMANDS
+//       keeps one connection open and takes commands from the files COMMANDS/1, COMMANDS/2, ...
+//       (one line each, written whole under another name and renamed; removed once read),
+//       answering each once it is done with one line in COMMANDS/1.reply, COMMANDS/2.reply, ...
+//       (written the same way):
 //         append V   commits a row of component "7" at version V          -> "committed V"
 //         spill N    begins a transaction and writes N uncommitted rows of component "7" at
 //                    versions from 1000000 on, with a cache so small that changed pages reach
@@ -13,23 +15,30 @@
 //         lock       takes an exclusive lock and keeps it                  -> "locked"
 //         unlock     commits, which gives the lock up                      -> "unlocked"
 //         quit       closes the connection and exits 0
+//       Without a command for kIdleLimitMs it exits 3, so a writer whose test died goes too.
+//       (Not standard input and output: under wine, lines between a Qt 6 QProcess and its child
+//       were seen to stay undelivered while other processes kept the machine busy.)
 //       In WAL mode automatic checkpoints are off, so commits stay in the -wal file.
 // Every field of a row names its version ("name-5", "pub-5", "cat-5"), so a reader can tell a
 // whole row from a mixed one.
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 // Long enough that a reader never blocks a write into failure.
 constexpr int kWriterBusyTimeoutMs = 30000;
 constexpr int kFirstUncommittedVersion = 1000000;
+constexpr int kPollMs = 2;
+constexpr int kIdleLimitMs = 600000;
 
 bool Execute(sqlite3* database, const std::string& sql)
 {
@@ -125,10 +134,27 @@ int Append(sqlite3* database, const char* mode, int count)
 }
 
 // Each command is answered with one line once it is done.
+// Where the answer to the command being handled goes.
+std::string& AnswerPath()
+{
+    static std::string s_path;
+    return s_path;
+}
+
 bool Answer(const std::string& line)
 {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    const std::string part = AnswerPath() + ".part";
+    {
+        std::ofstream file(part);
+        if (!(file << line << '\n')) {
+            std::fprintf(stderr, "writer: cannot write %s\n", part.c_str());
+            return false;
+        }
+    }
+    if (std::rename(part.c_str(), AnswerPath().c_str()) != 0) {
+        std::fprintf(stderr, "writer: cannot rename %s\n", part.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -153,7 +179,25 @@ bool Handle(sqlite3* database, Writer& writer, const std::string& line)
     return false;
 }
 
-int Serve(sqlite3* database, const char* mode)
+// The next command's line, or false once none came for kIdleLimitMs.
+bool NextCommand(const std::string& folder, int number, std::string& line)
+{
+    const std::string path = folder + "/" + std::to_string(number);
+    for (int waited = 0; waited < kIdleLimitMs; waited += kPollMs) {
+        std::ifstream file(path);
+        if (file && std::getline(file, line)) {
+            file.close();
+            std::remove(path.c_str());
+            AnswerPath() = path + ".reply";
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    std::fprintf(stderr, "writer: no command %d in %s\n", number, folder.c_str());
+    return false;
+}
+
+int Serve(sqlite3* database, const char* mode, const std::string& commands)
 {
     Writer writer(database);
     if (!SetJournalMode(database, mode)
@@ -162,12 +206,17 @@ int Serve(sqlite3* database, const char* mode)
         return 3;
     }
     std::string line;
-    while (std::getline(std::cin, line) && line != "quit") {
+    for (int number = 1;; ++number) {
+        if (!NextCommand(commands, number, line)) {
+            return 3;
+        }
+        if (line == "quit") {
+            return 0;
+        }
         if (!Handle(database, writer, line)) {
             return 3;
         }
     }
-    return 0;
 }
 
 } // namespace
@@ -175,10 +224,10 @@ int Serve(sqlite3* database, const char* mode)
 int main(int argc, char** argv)
 {
     const bool append = argc == 5 && std::strcmp(argv[1], "append") == 0;
-    const bool serve = argc == 4 && std::strcmp(argv[1], "serve") == 0;
+    const bool serve = argc == 5 && std::strcmp(argv[1], "serve") == 0;
     if (!append && !serve) {
         std::fputs("usage: zemvo_library_writer append DATABASE journal|wal COUNT\n"
-                   "       zemvo_library_writer serve DATABASE journal|wal\n",
+                   "       zemvo_library_writer serve DATABASE journal|wal COMMANDS\n",
                    stderr);
         return 2;
     }
@@ -189,8 +238,8 @@ int main(int argc, char** argv)
         return 3;
     }
     sqlite3_busy_timeout(database, kWriterBusyTimeoutMs);
-    const int status
-        = append ? Append(database, argv[3], std::atoi(argv[4])) : Serve(database, argv[3]);
+    const int status = append ? Append(database, argv[3], std::atoi(argv[4]))
+                              : Serve(database, argv[3], argv[4]);
     sqlite3_close(database);
     return status;
 }

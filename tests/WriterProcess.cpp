@@ -2,6 +2,10 @@
 
 #include "LocalLibraryFixture.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
 namespace zemvo::test {
 
 namespace {
@@ -38,7 +42,8 @@ bool WriterProcess::StartAppending(const QString& databasePath, const QString& m
 
 bool WriterProcess::Serve(const QString& databasePath, const QString& mode)
 {
-    return Start({ QStringLiteral("serve"), databasePath, mode });
+    return m_commands.isValid()
+        && Start({ QStringLiteral("serve"), databasePath, mode, m_commands.path() });
 }
 
 bool WriterProcess::Append(int version)
@@ -64,8 +69,7 @@ bool WriterProcess::Unlock()
 
 bool WriterProcess::Quit()
 {
-    m_process.write("quit\n");
-    return WaitForSuccess();
+    return Send("quit") && WaitForSuccess();
 }
 
 void WriterProcess::Kill()
@@ -96,15 +100,34 @@ QString WriterProcess::Errors()
     return QString::fromLocal8Bit(m_process.readAllStandardError());
 }
 
+// Written whole under another name first: the writer never reads half a command.
+bool WriterProcess::Send(const QByteArray& command)
+{
+    const QString name = QString::number(++m_sent);
+    QFile file(m_commands.filePath(name + QStringLiteral(".part")));
+    const QByteArray line = command + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size()) {
+        return false;
+    }
+    file.close();
+    return file.rename(m_commands.filePath(name));
+}
+
 bool WriterProcess::Request(const QByteArray& command, const QByteArray& reply)
 {
-    m_process.write(command + '\n');
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(kWriterTimeoutMs)) {
+    if (!Send(command)) {
+        return false;
+    }
+    // Under wine a file just renamed into place may not open at once: tried until it does.
+    QFile answer(m_commands.filePath(QString::number(m_sent) + QStringLiteral(".reply")));
+    const QDeadlineTimer deadline(kWriterTimeoutMs);
+    while (!answer.open(QIODevice::ReadOnly)) {
+        if (deadline.hasExpired() || !IsRunning()) {
             return false;
         }
+        QThread::msleep(2);
     }
-    return m_process.readLine().trimmed() == reply;
+    return answer.readLine().trimmed() == reply;
 }
 
 } // namespace zemvo::test

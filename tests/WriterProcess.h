@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace zemvo::test {
 
@@ -53,9 +54,12 @@ public:
 
 private:
     bool Start(const QStringList& arguments);
+    bool Send(const QByteArray& command);
     bool Request(const QByteArray& command, const QByteArray& reply);
 
     QProcess m_process;
+    QTemporaryDir m_commands; ///< where a serving writer takes its commands from
+    int m_sent = 0;
 };
 
 } // namespace zemvo::test
