@@ -17,6 +17,17 @@ if(TARGET zemvo-localdb)
         COMPONENT Program)
 endif()
 
+# The refusal of a host of the other Qt major, in the CMake package and in the qmake module: the
+# install's folder, the host's Qt major and where the host names the right install, each in the
+# consumer's own syntax.
+function(zemvo_qt_major_refusal out folder host_major where)
+    string(CONCAT message "${folder} is a build for Qt ${ZEMVO_QT_MAJOR}, this project uses Qt "
+        "${host_major}: build the service with -DZEMVO_QT_MAJOR=${host_major} and ${where}")
+    set(${out} "${message}" PARENT_SCOPE)
+endfunction()
+zemvo_qt_major_refusal(ZEMVO_QT_MAJOR_REFUSAL "\${CMAKE_CURRENT_LIST_DIR}"
+    "\${_zemvo_host_qt_major}" "put that install first on CMAKE_PREFIX_PATH")
+
 configure_package_config_file(
     "${CMAKE_CURRENT_LIST_DIR}/QorvZemvoLocalDbServiceConfig.cmake.in"
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfig.cmake"
@@ -70,7 +81,13 @@ else()
     set(zemvo_platform_libdirs "$<REMOVE_DUPLICATES:${zemvo_platform_libdirs}>")
     set(zemvo_pc_platform_cflags
         "$<$<BOOL:${zemvo_platform_includes}>: -I$<JOIN:${zemvo_platform_includes}, -I>>")
-    set(zemvo_pc_platform_libs "-L$<JOIN:${zemvo_platform_libdirs}, -L> -Wl$<COMMA>-rpath$<COMMA>$<JOIN:${zemvo_platform_libdirs}, -Wl$<COMMA>-rpath$<COMMA>> $<TARGET_LINKER_FILE:Qorv::Core>")
+    set(zemvo_pc_platform_libs "-L$<JOIN:${zemvo_platform_libdirs}, -L>")
+    if(NOT WIN32)
+        set(rpath_flag "-Wl$<COMMA>-rpath$<COMMA>")
+        string(APPEND zemvo_pc_platform_libs
+            " ${rpath_flag}$<JOIN:${zemvo_platform_libdirs}, ${rpath_flag}>")
+    endif()
+    string(APPEND zemvo_pc_platform_libs " $<TARGET_LINKER_FILE:Qorv::Core>")
 endif()
 file(GENERATE
     OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${ZEMVO_PKGCONFIG_NAME}.pc"
@@ -94,7 +111,8 @@ Description: ${PROJECT_DESCRIPTION}, the same as ${ZEMVO_PKGCONFIG_NAME}
 Version: ${PROJECT_VERSION}
 Requires: ${ZEMVO_PKGCONFIG_NAME} = ${PROJECT_VERSION}
 ")
-    list(APPEND zemvo_pc_files "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/QorvZemvoLocalDbService.pc")
+    list(APPEND zemvo_pc_files
+        "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/QorvZemvoLocalDbService.pc")
 endif()
 install(FILES ${zemvo_pc_files}
     DESTINATION "${ZEMVO_PKGCONFIG_INSTALL_DIR}"
@@ -142,11 +160,15 @@ QMAKE_INCDIR_ZEMVO_PLATFORM = ${zemvo_pri_platform_includes}
 QMAKE_LIBDIR_ZEMVO_PLATFORM = ${zemvo_pri_platform_libdirs}
 QT_MODULES += ZemvoLocalDbService
 ")
+file(RELATIVE_PATH zemvo_prf_to_prefix "/prefix/${ZEMVO_QMAKE_FEATURE_INSTALL_DIR}" "/prefix")
+string(REGEX REPLACE "/$" "" zemvo_prf_to_prefix "${zemvo_prf_to_prefix}")
+zemvo_qt_major_refusal(zemvo_qmake_refusal "$$clean_path($$PWD/${zemvo_prf_to_prefix})"
+    "$$QT_MAJOR_VERSION" "name that install in QMAKEPATH")
 file(GENERATE
     OUTPUT "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/${ZEMVO_QMAKE_FEATURE}.prf"
     CONTENT "# Loaded by QT += ZemvoLocalDbService.
 !equals(QT_MAJOR_VERSION, ${ZEMVO_QT_MAJOR}): \\
-    error(\"$$clean_path($$PWD/../..) is a build for Qt ${ZEMVO_QT_MAJOR}, this project uses Qt $$QT_MAJOR_VERSION: build the service with -DZEMVO_QT_MAJOR=$$QT_MAJOR_VERSION and name that install in QMAKEPATH\")
+    error(\"${zemvo_qmake_refusal}\")
 QMAKE_RPATHDIR *= ${zemvo_pri_platform_libdirs}
 ")
 install(FILES "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/qt_ZemvoLocalDbService.pri"

@@ -74,7 +74,8 @@ endif()
 set(other ${CMAKE_MATCH_1})
 # The module names the reason; pkg-config has no file of the other major's name to give.
 set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
-set(reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: build the service with -DZEMVO_QT_MAJOR=${other}")
+string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
+    "build the service with -DZEMVO_QT_MAJOR=${other}")
 foreach(way IN LISTS ways)
     string(REGEX REPLACE "\\|.*" "" name "${way}")
     run_qmake("${OTHER_QMAKE}" "${way}")
