@@ -77,17 +77,34 @@ else()
             "$<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>")
         list(APPEND zemvo_platform_libdirs "$<TARGET_LINKER_FILE_DIR:${target}>")
     endforeach()
-    set(zemvo_platform_includes "$<REMOVE_DUPLICATES:${zemvo_platform_includes}>")
-    set(zemvo_platform_libdirs "$<REMOVE_DUPLICATES:${zemvo_platform_libdirs}>")
+    # A platform in the system's folders adds none of them: -I/usr/include breaks the C++
+    # library's #include_next, and an RPATH of a folder the loader searches anyway only changes
+    # its order.
+    foreach(kind INCLUDE LINK)
+        set(pattern "")
+        foreach(folder IN LISTS CMAKE_CXX_IMPLICIT_${kind}_DIRECTORIES)
+            string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" folder "${folder}")
+            list(APPEND pattern "${folder}")
+        endforeach()
+        list(JOIN pattern "|" pattern)
+        set(zemvo_implicit_${kind} "^(${pattern})/?$")
+    endforeach()
+    string(CONCAT zemvo_platform_includes
+        "$<FILTER:$<REMOVE_DUPLICATES:${zemvo_platform_includes}>,"
+        "EXCLUDE,${zemvo_implicit_INCLUDE}>")
+    string(CONCAT zemvo_platform_libdirs
+        "$<FILTER:$<REMOVE_DUPLICATES:${zemvo_platform_libdirs}>,"
+        "EXCLUDE,${zemvo_implicit_LINK}>")
     set(zemvo_pc_platform_cflags
         "$<$<BOOL:${zemvo_platform_includes}>: -I$<JOIN:${zemvo_platform_includes}, -I>>")
-    set(zemvo_pc_platform_libs "-L$<JOIN:${zemvo_platform_libdirs}, -L>")
+    set(zemvo_pc_platform_libs
+        "$<$<BOOL:${zemvo_platform_libdirs}>:-L$<JOIN:${zemvo_platform_libdirs}, -L> >")
     if(NOT WIN32)
         set(rpath_flag "-Wl$<COMMA>-rpath$<COMMA>")
-        string(APPEND zemvo_pc_platform_libs
-            " ${rpath_flag}$<JOIN:${zemvo_platform_libdirs}, ${rpath_flag}>")
+        string(APPEND zemvo_pc_platform_libs "$<$<BOOL:${zemvo_platform_libdirs}>:"
+            "${rpath_flag}$<JOIN:${zemvo_platform_libdirs}, ${rpath_flag}> >")
     endif()
-    string(APPEND zemvo_pc_platform_libs " $<TARGET_LINKER_FILE:Qorv::Core>")
+    string(APPEND zemvo_pc_platform_libs "$<TARGET_LINKER_FILE:Qorv::Core>")
 endif()
 file(GENERATE
     OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${ZEMVO_PKGCONFIG_NAME}.pc"
