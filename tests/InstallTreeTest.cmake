@@ -8,7 +8,7 @@
 #         [-DBUILD_DIR=... -DOURS_PREFIX=... [-DCONFIG=...] [-DPROGRAM=ON]]
 #         -P InstallTreeTest.cmake
 set(platform "Qorv\\.Tools|Qorv\\.Core|NorqCommandInterface|NorqDevService|QorvPlatform")
-set(ours_pattern "(Qorv\\.ZemvoLocalDbService|ZemvoLocalDbService|zemvo-localdb)")
+set(ours_pattern "(Qorv\\.ZemvoLocalDbService|ZemvoLocalDbService|zemvo-localdb|zemvo_localdbservice)")
 
 # Sorts the files below a prefix into foreign, standins and deployed (in the caller's scope).
 function(sort_files prefix)

@@ -1,7 +1,10 @@
 # Builds examples/MinimalHost with qmake against the installed tree, through its pkg-config
-# files and through its qmake module, and runs it each time. The host's RPATH names the installed libraries, as a host's deployment would.
+# file and through its qmake module, with the lines docs/embedding.md gives a host (nothing of
+# the platform named: the stand-ins beside the service, or a host's own platform in a prefix of
+# its own), and runs it each time with nothing on the loader's path. With OTHER_QMAKE, a qmake
+# of the other Qt major, the same host is stopped both ways before it builds.
 #   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
-#         -DWORK_DIR=... [-DPLATFORM_LIBDIR=... -DPLATFORM_INCLUDE=a|b] -P QmakeHostTest.cmake
+#         -DWORK_DIR=... -DQT_MAJOR=5|6 [-DOTHER_QMAKE=...] -P QmakeHostTest.cmake
 
 include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 set(RUN_STEP_DIRECTORY "${WORK_DIR}/build")
@@ -9,30 +12,43 @@ set(RUN_STEP_DIRECTORY "${WORK_DIR}/build")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
 set(ENV{PKG_CONFIG} "${PKG_CONFIG}")
-set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
 unset(ENV{LD_LIBRARY_PATH})
+unset(ENV{PKG_CONFIG_PATH})
+unset(ENV{QMAKEPATH})
 # A qmake host compiles with its mkspec's compiler. A CXX left in the environment by a clang
 # build of this tree makes Debian's qmake probe that one instead, and the probe fails.
 unset(ENV{CC})
 unset(ENV{CXX})
-
-set(ENV{QMAKEPATH} "${PREFIX}")
 set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
-# Through pkg-config, then through the qmake module. A host's own platform (PLATFORM_LIBDIR)
-# has no pkg-config file of ours: the module, with the command interface from where it lies.
-set(configs "" "CONFIG+=zemvo_qmake_module")
-set(platform_args "")
-if(PLATFORM_LIBDIR)
-    set(configs "CONFIG+=zemvo_qmake_module")
-    string(REPLACE "|" " " platform_include "${PLATFORM_INCLUDE}")
-    set(platform_args "LIBS += -L${PLATFORM_LIBDIR}" "INCLUDEPATH += ${platform_include}"
-        "QMAKE_RPATHDIR += ${PLATFORM_LIBDIR}")
-endif()
-foreach(config IN LISTS configs)
+
+set(project "${SOURCE_DIR}/examples/MinimalHost/MinimalHost.pro")
+set(rpath "QMAKE_RPATHDIR += ${PREFIX}/${LIBDIR}")
+# way | environment | qmake arguments
+set(ways "pkg-config|PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig|"
+    "module|QMAKEPATH=${PREFIX}|CONFIG+=zemvo_qmake_module")
+
+# Runs qmake for one way in a fresh build folder; leaves its result and output in the caller's
+# qmake_result and qmake_output.
+function(run_qmake qmake way)
+    string(REGEX MATCH "^[^|]*\\|([^|]*)\\|(.*)$" way "${way}")
+    set(environment "${CMAKE_MATCH_1}")
+    set(config "${CMAKE_MATCH_2}")
     file(REMOVE_RECURSE "${WORK_DIR}/build")
     file(MAKE_DIRECTORY "${WORK_DIR}/build")
-    run_step("${QMAKE}" "${SOURCE_DIR}/examples/MinimalHost/MinimalHost.pro" ${config}
-        "QMAKE_RPATHDIR += ${PREFIX}/${LIBDIR}" ${platform_args})
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${environment}"
+            "${qmake}" "${project}" ${config} "${rpath}"
+        WORKING_DIRECTORY "${WORK_DIR}/build"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    set(qmake_result "${result}" PARENT_SCOPE)
+    set(qmake_output "${output}" PARENT_SCOPE)
+endfunction()
+
+foreach(way IN LISTS ways)
+    string(REGEX REPLACE "\\|.*" "" name "${way}")
+    run_qmake("${QMAKE}" "${way}")
+    if(NOT qmake_result EQUAL 0)
+        message(FATAL_ERROR "qmake (${name}) failed:\n${qmake_output}")
+    endif()
     run_step("${MAKE}" -j2)
     run_step("${WORK_DIR}/build/minimal-host" demo 7)
     foreach(expected "component: none" "syncable at version 1: 1" "time stamp: -1"
@@ -40,7 +56,32 @@ foreach(config IN LISTS configs)
         string(FIND "${step_output}" "${expected}" position)
         if(position EQUAL -1)
             message(FATAL_ERROR
-                "minimal-host (qmake ${config}) did not print '${expected}':\n${step_output}")
+                "minimal-host (qmake, ${name}) did not print '${expected}':\n${step_output}")
         endif()
     endforeach()
+endforeach()
+
+if(NOT OTHER_QMAKE)
+    return()
+endif()
+execute_process(COMMAND "${OTHER_QMAKE}" -query QT_VERSION
+    RESULT_VARIABLE result OUTPUT_VARIABLE other_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT other_version MATCHES "^([0-9]+)\\."
+        OR CMAKE_MATCH_1 EQUAL QT_MAJOR)
+    message(STATUS "QMAKE-HOST-TEST-SKIPPED: ${OTHER_QMAKE} is not a qmake of the other Qt")
+    return()
+endif()
+set(other ${CMAKE_MATCH_1})
+# The module names the reason; pkg-config has no file of the other major's name to give.
+set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
+string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
+    "build the service with -DZEMVO_QT_MAJOR=${other}")
+foreach(way IN LISTS ways)
+    string(REGEX REPLACE "\\|.*" "" name "${way}")
+    run_qmake("${OTHER_QMAKE}" "${way}")
+    string(FIND "${qmake_output}" "${reason_${name}}" position)
+    if(qmake_result EQUAL 0 OR position EQUAL -1)
+        message(FATAL_ERROR "a Qt ${other} host (${name}) is not stopped with "
+            "'${reason_${name}}' (${qmake_result}):\n${qmake_output}")
+    endif()
 endforeach()
