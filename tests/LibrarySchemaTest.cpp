@@ -158,6 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Halves away from zero with Qt 5 and Qt 6 alike.
         StoredVersionCase { "RealHalf", "Version", "2.5", L"real", 3 },
         StoredVersionCase { "NegativeRealHalf", "Version", "-2.5", L"real", -3 },
+        // Exactly: the double just below one half is no half, on every platform.
+        StoredVersionCase { "RealJustBelowHalf", "Version", "0.49999999999999994", L"real", 0 },
+        StoredVersionCase { "NegativeRealJustBelowHalf", "Version", "-0.49999999999999994", L"real",
+                            0 },
+        StoredVersionCase { "RealHalfRoundsToTheTop", "Version", "2147483646.5", L"real", INT_MAX },
+        StoredVersionCase { "NegativeRealHalfRoundsToTheBottom", "Version", "-2147483647.5",
+                            L"real", INT_MIN },
         StoredVersionCase { "RealBeyond64Bits", "Version", "1e30", L"real", INT_MAX },
         StoredVersionCase { "IntegerColumnTextBeyond64Bits", "Version INTEGER",
                             "'9223372036854775808'", L"real", INT_MAX },
@@ -192,8 +199,57 @@ INSTANTIATE_TEST_SUITE_P(
                             L"blob", INT_MAX },
         StoredVersionCase { "NegativeBlobBeyond64Bits", "Version",
                             "CAST('-9223372036854775809' AS BLOB)", L"blob", INT_MIN },
+        // A NUL ends a blob's numeral as it ends a text's.
+        StoredVersionCase { "BlobNulEndsTheNumeral", "Version", "X'3500'", L"blob", 5 },
+        StoredVersionCase { "BlobNulEndsTheNumeralBeyond64Bits", "Version",
+                            "X'39393939393939393939393939393939393939390031'", L"blob", INT_MAX },
         StoredVersionCase { "BlobNotANumeral", "Version", "X'00FF'", L"blob", 0 },
         StoredVersionCase { "Null", "Version INTEGER", "NULL", L"null", 0 }),
+    zemvo::test::CaseName());
+
+struct StoredTextCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(StoredTextCase)
+    const char* name;
+    QByteArray storedText; // the SQL expression stored in the Name and CategoryCode columns
+    const wchar_t* storageClass; // what SQLite made of it: typeof(Name)
+    std::wstring expected;
+};
+
+class StoredTextTest : public ::testing::TestWithParam<StoredTextCase>
+{ };
+
+// A text column may hold a blob, which Qt's driver hands over as bytes: it reads as the text
+// those bytes spell in UTF-8, all of them, as a text reads, with Qt 5 and Qt 6 alike.
+TEST_P(StoredTextTest, BlobsReadAsTheTextOfTheirBytes)
+{
+    const StoredTextCase& c = GetParam();
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.ExecuteSql("INSERT INTO ComponentId VALUES ('a', 1, " + c.storedText + ", NULL, "
+                       + c.storedText
+                       + ");"
+                         "UPDATE ComponentId SET PublicCompId = typeof(Name);");
+
+    const auto component
+        = qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(library.Key(), L"a");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->PublicCompId, c.storageClass);
+    EXPECT_EQ(component->Name, c.expected);
+    EXPECT_EQ(component->CategoryCode, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibrarySchemaTest, StoredTextTest,
+    ::testing::Values(
+        StoredTextCase { "TextWithNul", "'A' || char(0) || 'BC'", L"text", { L"A\0BC", 4 } },
+        StoredTextCase { "BlobWithNul", "X'41004243'", L"blob", { L"A\0BC", 4 } },
+        StoredTextCase { "BlobBeyondAscii", "X'E5908D20C3B6'", L"blob", L"\u540D \u00F6" },
+        // Every mark is kept, the first one included, as in a text.
+        StoredTextCase { "BlobBeginningWithMarks", "X'EFBBBFEFBBBF63'", L"blob", L"\uFEFF\uFEFFc" },
+        StoredTextCase { "BlobNotUtf8", "X'FF41'", L"blob", L"\uFFFDA" },
+        StoredTextCase { "BlobNoncharacter", "X'EFBFBE'", L"blob", L"\uFFFE" }),
     zemvo::test::CaseName());
 
 } // namespace

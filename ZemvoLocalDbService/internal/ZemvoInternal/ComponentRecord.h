@@ -29,17 +29,48 @@ inline QVariant ColumnValue(const QSqlRecord& record, const QString& column)
     return index < 0 ? QVariant() : record.value(index);
 }
 
-inline std::wstring ColumnText(const QSqlRecord& record, const QString& column)
-{
-    return ColumnValue(record, column).toString().toStdWString();
-}
-
 namespace Detail {
+
+/// A blob in a text column reads as the text its bytes spell in UTF-8, every one of them, as a
+/// text reads with every unit: Qt 5's own conversion of a blob stops at its first NUL where Qt 6
+/// reads on, and both drop a leading byte-order mark.
+inline QString TextFromBytes(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text.prepend(QChar(0xFEFF));
+    }
+    return text;
+}
 
 inline int Clamped(qlonglong version)
 {
     return static_cast<int>(std::clamp<qlonglong>(version, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
+}
+
+/// Halves away from zero, exactly, for a value within the record's range. The fraction a double
+/// leaves beside its whole part is exact, so it is compared with one half as it is; the Windows
+/// build's std::llround takes 0.49999999999999994 up to 1, as adding 0.5 first would.
+inline int Rounded(double real)
+{
+    const double whole = std::trunc(real);
+    const double fraction = real - whole;
+    const int rounded = static_cast<int>(whole);
+    if (fraction >= 0.5) {
+        return rounded + 1;
+    }
+    if (fraction <= -0.5) {
+        return rounded - 1;
+    }
+    return rounded;
+}
+
+/// The text before its first NUL, all of it when it has none.
+template<typename Text, typename Char> Text BeforeNul(const Text& text, Char nul)
+{
+    const auto end = text.indexOf(nul);
+    return end < 0 ? text : text.left(end);
 }
 
 inline bool IsAsciiDigit(QChar c)
@@ -90,6 +121,15 @@ template<typename Text> int FromNumeral(const Text& text)
 
 } // namespace Detail
 
+inline std::wstring ColumnText(const QSqlRecord& record, const QString& column)
+{
+    const QVariant value = ColumnValue(record, column);
+    if (value.userType() == QMetaType::QByteArray) {
+        return Detail::TextFromBytes(value.toByteArray()).toStdWString();
+    }
+    return value.toString().toStdWString();
+}
+
 /// SQLite stores 64-bit integers, doubles, texts and blobs; whichever holds the version, a number
 /// beyond the record's 32 bits reads as the nearest one it can hold, so that it still compares
 /// the right way with a caller's version. A value that is not a number reads as 0.
@@ -97,8 +137,9 @@ inline int VersionFromValue(const QVariant& value)
 {
     switch (value.userType()) {
     case QMetaType::Double: {
-        // Rounded here, halves away from zero: Qt 5 and Qt 6 round negative halves apart, and
-        // a double beyond 64 bits would convert to the lowest 64-bit value, with success.
+        // Rounded here: Qt 5 and Qt 6 round negative halves apart, the C runtimes differ just
+        // below a half, and a double beyond 64 bits would convert to the lowest 64-bit value,
+        // with success.
         const double real = value.toDouble();
         if (std::isnan(real)) {
             return 0;
@@ -109,16 +150,16 @@ inline int VersionFromValue(const QVariant& value)
         if (real <= std::numeric_limits<int>::min()) {
             return std::numeric_limits<int>::min();
         }
-        return Detail::Clamped(std::llround(real));
+        return Detail::Rounded(real);
     }
-    case QMetaType::QString: {
-        // A NUL ends the numeral, as it does in a blob and in the time stamp; Qt 5 would
-        // otherwise refuse the whole text and Qt 6 read up to it.
-        const QString text = value.toString();
-        return Detail::FromNumeral(text.left(text.indexOf(QChar(0))));
-    }
+    case QMetaType::QString:
+        // A NUL ends the numeral, as it does in the time stamp; Qt 5 would otherwise refuse the
+        // whole text and Qt 6 read up to it.
+        return Detail::FromNumeral(Detail::BeforeNul(value.toString(), QChar(0)));
     case QMetaType::QByteArray:
-        return Detail::FromNumeral(value.toByteArray());
+        // A NUL ends the numeral as in a text, by this rule rather than by wherever Qt's
+        // conversion of bytes stops.
+        return Detail::FromNumeral(Detail::BeforeNul(value.toByteArray(), '\0'));
     default: {
         bool converted = false;
         const qlonglong version = value.toLongLong(&converted);
