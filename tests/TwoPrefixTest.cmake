@@ -3,7 +3,7 @@
 # and installs it into the other, then runs the installed program with nothing on the loader's
 # path: the program and the library find the platform through their RPATH.
 # Then a host as the README writes one, from the README's own text: its sample program with its
-# CMake lines and its RPATH lines, once against both installed prefixes and once adding this
+# CMake lines (its RPATH among them), once against both installed prefixes and once adding this
 # tree with add_subdirectory beside the platform's package (IMPORTED targets), each installed
 # into a prefix of its own and run from there, again with nothing on the loader's path.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DCONFIG=...] [-DPREFIX_PATH=a|b]
@@ -57,7 +57,6 @@ set(readme "${SOURCE_DIR}/README.md")
 doc_block(sample "${readme}" cpp "ZemvoLocalDbService::Get()")
 doc_block(package_lines "${readme}" cmake "find_package(QorvZemvoLocalDbService")
 doc_block(subdirectory_lines "${readme}" cmake "add_subdirectory(")
-doc_block(rpath_lines "${readme}" cmake "INSTALL_RPATH")
 set(host_source "${WORK_DIR}/readme-host")
 file(WRITE "${host_source}/main.cpp" [=[
 #include <QString>
@@ -90,7 +89,7 @@ function(readme_host name service_lines)
         "project(ReadmeHost LANGUAGES CXX)\n"
         "set(CMAKE_CXX_STANDARD 17)\n"
         "add_executable(my-host main.cpp)\n"
-        "${service_lines}${rpath_lines}"
+        "${service_lines}"
         "install(TARGETS my-host RUNTIME DESTINATION bin)\n")
     set(build "${WORK_DIR}/${name}-build")
     set(prefix "${WORK_DIR}/${name}")
