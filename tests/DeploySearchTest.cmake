@@ -110,7 +110,7 @@ foreach(case same differs)
     set(build "${WORK_DIR}/twice-${case}")
     run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/twice-cache.cmake" -S "${WORK_DIR}/twice"
         -B "${build}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
-        "-DLINKED=${case_linked}")
+        "-DZEMVO_QT_MAJOR=${QT_MAJOR}" "-DLINKED=${case_linked}")
     run_step("${CMAKE_COMMAND}" --build "${build}")
     run_step("${CMAKE_COMMAND}" --install "${build}" --prefix "${WORK_DIR}/install-twice-${case}")
     string(REGEX REPLACE "[ \t\r\n]+" " " flat "${step_output}")
