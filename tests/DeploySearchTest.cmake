@@ -32,17 +32,33 @@ run_step("${CMAKE_COMMAND}" -S "${WORK_DIR}/libs" -B "${WORK_DIR}/libs-build"
 run_step("${CMAKE_COMMAND}" --build "${WORK_DIR}/libs-build")
 run_step("${CMAKE_COMMAND}" --install "${WORK_DIR}/libs-build")
 
-file(WRITE "${WORK_DIR}/host/main.cpp"
-    "__declspec(dllimport) int ProbeLib();\nint main() { return ProbeLib() == 7 ? 0 : 1; }\n")
+# The host links the library of the prefix LINKED, with IMPORT_DEP also the DLL it imports,
+# that one first.
+file(WRITE "${WORK_DIR}/host/main.cpp" "__declspec(dllimport) int ProbeLib();
+#ifdef PROBE_DEP
+__declspec(dllimport) int ProbeDep();
+#else
+int ProbeDep() { return 7; }
+#endif
+int main() { return ProbeLib() == 7 && ProbeDep() == 7 ? 0 : 1; }
+")
 file(WRITE "${WORK_DIR}/host/CMakeLists.txt" "cmake_minimum_required(VERSION 3.21)
 project(ProbeHost LANGUAGES CXX)
 find_package(Qt${QT_MAJOR} REQUIRED COMPONENTS Sql)
 include(\"${SOURCE_DIR}/cmake/ZemvoDeployRuntime.cmake\")
+add_executable(probe-host main.cpp)
+if(IMPORT_DEP)
+    add_library(dep SHARED IMPORTED)
+    set_target_properties(dep PROPERTIES
+        IMPORTED_LOCATION \"${other}/bin/libzemvo_probe_dep.dll\"
+        IMPORTED_IMPLIB \"${other}/lib/libzemvo_probe_dep.dll.a\")
+    target_link_libraries(probe-host PRIVATE dep)
+    target_compile_definitions(probe-host PRIVATE PROBE_DEP)
+endif()
 add_library(probe SHARED IMPORTED)
 set_target_properties(probe PROPERTIES
-    IMPORTED_LOCATION \"${linked}/bin/libzemvo_probe_lib.dll\"
-    IMPORTED_IMPLIB \"${linked}/lib/libzemvo_probe_lib.dll.a\")
-add_executable(probe-host main.cpp)
+    IMPORTED_LOCATION \"\${LINKED}/bin/libzemvo_probe_lib.dll\"
+    IMPORTED_IMPLIB \"\${LINKED}/lib/libzemvo_probe_lib.dll.a\")
 target_link_libraries(probe-host PRIVATE probe)
 install(TARGETS probe-host RUNTIME DESTINATION bin)
 zemvo_deploy_runtime(TARGETS probe-host)
@@ -59,7 +75,7 @@ foreach(case found missing)
         "set(CMAKE_PREFIX_PATH \"${case_path}\" CACHE STRING \"\")\n")
     run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/${case}-cache.cmake" -S "${WORK_DIR}/host"
         -B "${build}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
-        "-DZEMVO_QT_MAJOR=${QT_MAJOR}")
+        "-DZEMVO_QT_MAJOR=${QT_MAJOR}" "-DLINKED=${linked}")
     run_step("${CMAKE_COMMAND}" --build "${build}")
     execute_process(COMMAND "${CMAKE_COMMAND}" --install "${build}"
             --prefix "${WORK_DIR}/install-${case}"
@@ -79,26 +95,6 @@ foreach(case found missing)
     endif()
 endforeach()
 
-file(WRITE "${WORK_DIR}/twice/main.cpp" "__declspec(dllimport) int ProbeDep();\n"
-    "__declspec(dllimport) int ProbeLib();\n"
-    "int main() { return ProbeLib() == ProbeDep() ? 0 : 1; }\n")
-file(WRITE "${WORK_DIR}/twice/CMakeLists.txt" "cmake_minimum_required(VERSION 3.21)
-project(ProbeHostTwice LANGUAGES CXX)
-find_package(Qt${QT_MAJOR} REQUIRED COMPONENTS Sql)
-include(\"${SOURCE_DIR}/cmake/ZemvoDeployRuntime.cmake\")
-add_library(dep SHARED IMPORTED)
-set_target_properties(dep PROPERTIES
-    IMPORTED_LOCATION \"${other}/bin/libzemvo_probe_dep.dll\"
-    IMPORTED_IMPLIB \"${other}/lib/libzemvo_probe_dep.dll.a\")
-add_library(probe SHARED IMPORTED)
-set_target_properties(probe PROPERTIES
-    IMPORTED_LOCATION \"\${LINKED}/bin/libzemvo_probe_lib.dll\"
-    IMPORTED_IMPLIB \"\${LINKED}/lib/libzemvo_probe_lib.dll.a\")
-add_executable(probe-host main.cpp)
-target_link_libraries(probe-host PRIVATE dep probe)
-install(TARGETS probe-host RUNTIME DESTINATION bin)
-zemvo_deploy_runtime(TARGETS probe-host)
-")
 file(WRITE "${WORK_DIR}/twice-cache.cmake" "set(CMAKE_PREFIX_PATH \"${prefix_path}\" CACHE STRING \"\")\n")
 foreach(case same differs)
     set(case_linked "${WORK_DIR}/linked-${case}")
@@ -108,9 +104,9 @@ foreach(case same differs)
         file(APPEND "${case_linked}/bin/libzemvo_probe_dep.dll" "another build")
     endif()
     set(build "${WORK_DIR}/twice-${case}")
-    run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/twice-cache.cmake" -S "${WORK_DIR}/twice"
+    run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/twice-cache.cmake" -S "${WORK_DIR}/host"
         -B "${build}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
-        "-DZEMVO_QT_MAJOR=${QT_MAJOR}" "-DLINKED=${case_linked}")
+        "-DZEMVO_QT_MAJOR=${QT_MAJOR}" "-DLINKED=${case_linked}" -DIMPORT_DEP=ON)
     run_step("${CMAKE_COMMAND}" --build "${build}")
     run_step("${CMAKE_COMMAND}" --install "${build}" --prefix "${WORK_DIR}/install-twice-${case}")
     string(REGEX REPLACE "[ \t\r\n]+" " " flat "${step_output}")
