@@ -125,6 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           "the query does not prepare on", true,
                           "no such column: Version Unable to execute statement" },
+        // Id and Version are named by the query: unlike the other columns, neither reads empty.
+        EmptyLookupCase { "NoIdColumn",
+                          [](LocalLibraryFixture& library) {
+                              library.ExecuteSql("CREATE TABLE ComponentId (Version INTEGER);"
+                                                 "INSERT INTO ComponentId VALUES (3);");
+                          },
+                          "the query does not prepare on", true,
+                          "no such column: Id Unable to execute statement" },
         EmptyLookupCase { "NoComponentTable",
                           [](LocalLibraryFixture& library) {
                               library.ExecuteSql("CREATE TABLE Other (Id TEXT);");

@@ -2,10 +2,15 @@
 # installs it into one, builds the project against it (ZEMVO_PLATFORM_STANDINS=OFF, no tests)
 # and installs it into the other, then runs the installed program with nothing on the loader's
 # path: the program and the library find the platform through their RPATH.
+# Then a host as the README writes one, from the README's own text: its sample program with its
+# CMake lines (its RPATH among them), once against both installed prefixes and once adding this
+# tree with add_subdirectory beside the platform's package (IMPORTED targets), each installed
+# into a prefix of its own and run from there, again with nothing on the loader's path.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DCONFIG=...] [-DPREFIX_PATH=a|b]
 #         [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P TwoPrefixTest.cmake
 
 include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/DocBlock.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(platform_prefix "${WORK_DIR}/platform")
@@ -46,3 +51,63 @@ string(FIND "${step_output}" "\"handedOver\":true" position)
 if(position EQUAL -1)
     message(FATAL_ERROR "the installed zemvo-localdb did not hand over:\n${step_output}")
 endif()
+
+# The README's host. What its sample leaves to the host's own code comes first.
+set(readme "${SOURCE_DIR}/README.md")
+doc_block(sample "${readme}" cpp "ZemvoLocalDbService::Get()")
+doc_block(package_lines "${readme}" cmake "find_package(QorvZemvoLocalDbService")
+doc_block(subdirectory_lines "${readme}" cmake "add_subdirectory(")
+set(host_source "${WORK_DIR}/readme-host")
+file(WRITE "${host_source}/main.cpp" [=[
+#include <QString>
+#include <iostream>
+#include <string>
+
+template <typename... Values>
+void use(const Values&...)
+{
+    std::cout << "component found\n";
+}
+void report(const std::wstring& message)
+{
+    std::cout << QString::fromStdWString(message).toStdString() << '\n';
+}
+]=] "${sample}")
+file(MAKE_DIRECTORY "${host_source}/third_party")
+file(CREATE_LINK "${SOURCE_DIR}" "${host_source}/third_party/ZemvoLocalDbService" SYMBOLIC)
+# The host's settings; ZEMVO_PLATFORM_STANDINS is left to the README's lines.
+file(WRITE "${WORK_DIR}/host-cache.cmake"
+    "set(CMAKE_PREFIX_PATH \"${service_prefix};${prefix_path}\" CACHE STRING \"\")\n"
+    "set(CMAKE_BUILD_TYPE \"${CONFIG}\" CACHE STRING \"\")\n"
+    "set(ZEMVO_QT_MAJOR \"${QT_MAJOR}\" CACHE STRING \"\")\n")
+
+#   readme_host(<name> <CMake lines that bring the service>): builds the host, installs it into
+#   a prefix of its own and runs it there.
+function(readme_host name service_lines)
+    file(WRITE "${host_source}/CMakeLists.txt"
+        "cmake_minimum_required(VERSION 3.16)\n"
+        "project(ReadmeHost LANGUAGES CXX)\n"
+        "set(CMAKE_CXX_STANDARD 17)\n"
+        "add_executable(my-host main.cpp)\n"
+        "${service_lines}"
+        "install(TARGETS my-host RUNTIME DESTINATION bin)\n")
+    set(build "${WORK_DIR}/${name}-build")
+    set(prefix "${WORK_DIR}/${name}")
+    run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/host-cache.cmake" ${compiler_args}
+        -S "${host_source}" -B "${build}")
+    run_step("${CMAKE_COMMAND}" --build "${build}" --parallel 2)
+    run_step("${CMAKE_COMMAND}" --install "${build}" --prefix "${prefix}")
+    # From its prefix alone, the build tree out of reach.
+    file(RENAME "${build}" "${build}-away")
+    set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
+    run_step("${prefix}/bin/my-host")
+    string(FIND "${step_output}" "time stamp file not exist" position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "the ${name} did not report the time stamp:\n${step_output}")
+    endif()
+endfunction()
+
+readme_host(package-host "${package_lines}")
+# The platform's package defines the four targets as IMPORTED ones in the host's folder.
+readme_host(subdirectory-host
+    "find_package(QorvPlatform CONFIG REQUIRED)\n${subdirectory_lines}")

@@ -16,9 +16,8 @@ namespace zemvo::localdb {
 struct Environment;
 
 /// From this many rows on a lookup without an index on (Id, Version) costs a host: it reads
-/// every row, about 0.075 us each in the benchmark (0.57 ms at 3,000 rows, 22.8 ms at 300,000,
-/// against 0.24 ms indexed), so several times an indexed lookup. Below it, check notes the
-/// missing index.
+/// every row, so several times an indexed lookup (the benchmark's figures for each size:
+/// docs/performance.md). Below it, check notes the missing index.
 constexpr std::int64_t kUnindexedRowsProblem = 10000;
 
 /// Something wrong with a library, and what to do about it.
