@@ -1,4 +1,4 @@
-#include <ZemvoInternal/ComponentLookup.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <ZemvoInternal/ComponentRecord.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
@@ -24,17 +24,7 @@
 
 namespace qorv {
 
-int LookupOutcome::ResultCode() const
-{
-    return ComponentLookup::PrimaryResultCode(error);
-}
-
-namespace ComponentLookup {
-
-int PrimaryResultCode(const QSqlError& error)
-{
-    return error.isValid() ? error.nativeErrorCode().toInt() & 0xff : 0;
-}
+namespace ZemvoPrivate::ComponentLookup {
 
 namespace {
 
@@ -324,6 +314,6 @@ LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& lib
     }
 }
 
-} // namespace ComponentLookup
+} // namespace ZemvoPrivate::ComponentLookup
 
 } // namespace qorv
