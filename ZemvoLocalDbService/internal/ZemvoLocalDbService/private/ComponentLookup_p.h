@@ -4,15 +4,14 @@
 //  W A R N I N G
 //  -------------
 //
-// This file is not part of the API of Qorv.ZemvoLocalDbService, and it is never installed. It
-// declares what the library exports for this project's own programs, tests, benchmarks and
-// fuzzers: the service's lookup of a component's newest row, with what it found or why it
-// found nothing. The lookup and the state it keeps for the process (each thread's connections,
-// the keys the service registered) live in the shared library alone, so that the program and
-// the tests, which call it here, meet the very state a host's calls meet. What is exported sits
-// in qorv::ZemvoPrivate: no host links against it, and it changes with the library without
-// notice. GetComponentOfMaxVersion logs from the lookup and hands out its component; the
-// diagnostic program answers from it.
+// Not part of the API of Qorv.ZemvoLocalDbService, and never installed: it may change from one
+// build to the next. It declares the service's lookup of a component's newest row, with what it
+// found or why it found nothing, for this project's own programs, tests, benchmarks and fuzzers.
+// The lookup and its process-wide state (each thread's connections, the keys the service
+// registered) live in the shared library alone, which exports LookUpNewest in
+// qorv::ZemvoPrivate: a caller here meets the state a host's calls meet, as Qt keeps one
+// connection registry per process. GetComponentOfMaxVersion logs from the lookup and hands out
+// its component; the diagnostic program answers from it.
 
 #include <ZemvoLocalDbService/ZemvoLocalDbServiceExport.h>
 
