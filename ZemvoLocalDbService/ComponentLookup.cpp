@@ -22,9 +22,7 @@
 #include <mutex>
 #include <utility>
 
-namespace qorv {
-
-namespace ZemvoPrivate::ComponentLookup {
+namespace qorv::ZemvoPrivate::ComponentLookup {
 
 namespace {
 
@@ -314,6 +312,4 @@ LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& lib
     }
 }
 
-} // namespace ZemvoPrivate::ComponentLookup
-
-} // namespace qorv
+} // namespace qorv::ZemvoPrivate::ComponentLookup
