@@ -1,9 +1,12 @@
-# Fails when the library exports a symbol of this project other than those of the one class
-# it is meant to export. Reads the dynamic symbol table with nm, or a DLL's export table with
+# Fails when the library exports a symbol of this project outside the scopes it is meant to
+# export: the one class a host links against, and optionally the private scope the project's
+# own programs call. Reads the dynamic symbol table with nm, or a DLL's export table with
 # objdump -p; symbols of the C++ runtime (std::, __gnu_cxx::), which its templates export by
 # their own visibility, do not count.
-#   cmake (-DNM=<nm>|-DOBJDUMP=<objdump>) -DLIBRARY=<shared library> -DALLOWED_SCOPE=<scope> -P ...
-#   ALLOWED_SCOPE, e.g. 4qorv19ZemvoLocalDbService for qorv::ZemvoLocalDbService
+#   cmake (-DNM=<nm>|-DOBJDUMP=<objdump>) -DLIBRARY=<shared library> -DALLOWED_SCOPE=<scope>
+#         [-DPRIVATE_SCOPE=<scope>] -P ...
+#   ALLOWED_SCOPE, e.g. 4qorv19ZemvoLocalDbService for qorv::ZemvoLocalDbService; PRIVATE_SCOPE,
+#   e.g. 4qorv12ZemvoPrivate, must export something too
 
 set(symbols "")
 if(OBJDUMP)
@@ -36,6 +39,7 @@ if(NOT result EQUAL 0)
 endif()
 
 set(allowed_count 0)
+set(private_count 0)
 set(unexpected "")
 foreach(symbol IN LISTS symbols)
     if(symbol STREQUAL "" OR symbol MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
@@ -51,6 +55,8 @@ foreach(symbol IN LISTS symbols)
         continue()
     elseif(scope MATCHES "^${ALLOWED_SCOPE}")
         math(EXPR allowed_count "${allowed_count} + 1")
+    elseif(PRIVATE_SCOPE AND scope MATCHES "^${PRIVATE_SCOPE}")
+        math(EXPR private_count "${private_count} + 1")
     else()
         list(APPEND unexpected "${symbol}")
     endif()
@@ -63,4 +69,12 @@ endif()
 if(allowed_count EQUAL 0)
     message(FATAL_ERROR "${LIBRARY} exports nothing of ${ALLOWED_SCOPE}")
 endif()
-message(STATUS "${allowed_count} symbols of ${ALLOWED_SCOPE}, nothing else of ours")
+if(PRIVATE_SCOPE AND private_count EQUAL 0)
+    message(FATAL_ERROR "${LIBRARY} exports nothing of ${PRIVATE_SCOPE}")
+endif()
+if(PRIVATE_SCOPE)
+    message(STATUS "${allowed_count} symbols of ${ALLOWED_SCOPE}, ${private_count} of "
+        "${PRIVATE_SCOPE}, nothing else of ours")
+else()
+    message(STATUS "${allowed_count} symbols of ${ALLOWED_SCOPE}, nothing else of ours")
+endif()

@@ -4,7 +4,7 @@
 #include "LocalLibraryFixture.h"
 #include "TestAppData.h"
 
-#include <ZemvoInternal/ComponentLookup.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QSqlError>
 

@@ -8,6 +8,7 @@
 #include "TestAppData.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -371,6 +372,40 @@ TEST(ThreadTest, FirstLookupsOfOneKeyRacing)
         EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
         EXPECT_TRUE(QSqlDatabase::contains(key));
         EXPECT_TRUE(Settles([&] { return ConnectionsOf(key); }, 1)) << ConnectionsOf(key);
+    }
+}
+
+// The project's programs and tests reach the lookup through the library's private export, so
+// they and a host meet one set of connections in a process: whichever path registered a key's
+// connection on one thread, the other path on another thread reads the same row, and nothing is
+// said of a name taken.
+TEST(ThreadTest, PrivateLookupAndServiceAnswerAlike)
+{
+    for (const bool serviceFirst : { true, false }) {
+        SCOPED_TRACE(serviceFirst ? "the service on a worker, then the private lookup"
+                                  : "the private lookup on a worker, then the service");
+        LocalLibraryFixture library(UniqueLibraryKey());
+        FillLibrary(library, 0);
+        const auto viaService = [&] {
+            return Service()->GetComponentOfMaxVersion(library.Key(), L"3");
+        };
+        const auto viaPrivate = [&] {
+            return qorv::ComponentLookup::LookUpNewest(zemvo::test::AppDataFolder(), library.Key(),
+                                                       L"3")
+                .component;
+        };
+
+        std::shared_ptr<qorv::IProjectComponent> onWorker;
+        std::thread worker([&] { onWorker = serviceFirst ? viaService() : viaPrivate(); });
+        worker.join();
+        const std::shared_ptr<qorv::IProjectComponent> onMain
+            = serviceFirst ? viaPrivate() : viaService();
+
+        ASSERT_TRUE(onWorker);
+        ASSERT_TRUE(onMain);
+        EXPECT_EQ(onMain->Version, 4);
+        EXPECT_EQ(onMain->Name, onWorker->Name);
+        EXPECT_EQ(onMain->Version, onWorker->Version);
     }
 }
 

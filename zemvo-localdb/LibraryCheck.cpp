@@ -2,10 +2,10 @@
 
 #include "Environment.h"
 
-#include <ZemvoInternal/ComponentLookup.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QDir>
 #include <QFile>

@@ -11,13 +11,13 @@
 #include "Outcome.h"
 
 #include <NorqDevService/CommandManager.h>
-#include <ZemvoInternal/ComponentLookup.h>
 #include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/ServiceMessages.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoInternal/SyncabilityRule.h>
 #include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 #include <ZemvoSupport/ProcessEnvironment.h>
 #include <ZemvoSupport/RecordingCommand.h>
 

@@ -1,4 +1,4 @@
-#include <ZemvoInternal/ComponentLookup.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <ZemvoInternal/ComponentRecord.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
@@ -22,19 +22,7 @@
 #include <mutex>
 #include <utility>
 
-namespace qorv {
-
-int LookupOutcome::ResultCode() const
-{
-    return ComponentLookup::PrimaryResultCode(error);
-}
-
-namespace ComponentLookup {
-
-int PrimaryResultCode(const QSqlError& error)
-{
-    return error.isValid() ? error.nativeErrorCode().toInt() & 0xff : 0;
-}
+namespace qorv::ZemvoPrivate::ComponentLookup {
 
 namespace {
 
@@ -324,6 +312,4 @@ LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& lib
     }
 }
 
-} // namespace ComponentLookup
-
-} // namespace qorv
+} // namespace qorv::ZemvoPrivate::ComponentLookup

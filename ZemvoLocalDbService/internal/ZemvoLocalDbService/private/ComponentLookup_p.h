@@ -1,8 +1,19 @@
 #pragma once
 
-// The service's lookup of a component's newest row, with what it found or why it found nothing.
-// GetComponentOfMaxVersion logs from it and hands out its component; the diagnostic program
-// answers from it. Not installed and not part of the API.
+//
+//  W A R N I N G
+//  -------------
+//
+// Not part of the API of Qorv.ZemvoLocalDbService, and never installed: it may change from one
+// build to the next. It declares the service's lookup of a component's newest row, with what it
+// found or why it found nothing, for this project's own programs, tests, benchmarks and fuzzers.
+// The lookup and its process-wide state (each thread's connections, the keys the service
+// registered) live in the shared library alone, which exports LookUpNewest in
+// qorv::ZemvoPrivate: a caller here meets the state a host's calls meet, as Qt keeps one
+// connection registry per process. GetComponentOfMaxVersion logs from the lookup and hands out
+// its component; the diagnostic program answers from it.
+
+#include <ZemvoLocalDbService/ZemvoLocalDbServiceExport.h>
 
 #include <Qorv.Core/IProjectComponent.h>
 
@@ -47,18 +58,30 @@ struct LookupOutcome
     int ResultCode() const;
 };
 
-namespace ComponentLookup {
+namespace ZemvoPrivate::ComponentLookup {
 
 /// SQLite's primary result code behind a Qt SQL error: Qt 6 reports SQLite's extended code,
 /// Qt 5 the primary one, which is the extended code's low byte. 0 for no error.
-int PrimaryResultCode(const QSqlError& error);
+inline int PrimaryResultCode(const QSqlError& error)
+{
+    return error.isValid() ? error.nativeErrorCode().toInt() & 0xff : 0;
+}
 
 /// The newest row of the component in the key's library below the folder, or why there is
 /// none. Takes the key's connection for this thread, opens it, runs the one query and closes
 /// it again; throws nothing.
-LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& libraryKey,
-                           const std::wstring& componentId);
+ZEMVOLOCALDBSERVICE_EXPORT LookupOutcome LookUpNewest(const QString& appDataFolder,
+                                                      const std::wstring& libraryKey,
+                                                      const std::wstring& componentId);
 
-} // namespace ComponentLookup
+} // namespace ZemvoPrivate::ComponentLookup
+
+/// How the project's code names the lookup.
+namespace ComponentLookup = ZemvoPrivate::ComponentLookup;
+
+inline int LookupOutcome::ResultCode() const
+{
+    return ComponentLookup::PrimaryResultCode(error);
+}
 
 } // namespace qorv
