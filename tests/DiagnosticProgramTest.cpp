@@ -1194,6 +1194,20 @@ QString PlaceDriverWithoutItsSqlite(const QString& folder)
     return QStringLiteral("no Qt SQLite driver in ") + libraryPaths.join(QStringLiteral(", "));
 }
 
+// A Windows host ships the driver with itself; Debian's package is named only where it applies.
+const QString kWindowsDriverFix
+    = QStringLiteral("ship sqldrivers/qsqlite.dll beside the program or in the plugin folder that "
+                     "qt.conf names, and the sqlite3.dll it loads where Qt uses the system's "
+                     "SQLite");
+#ifdef Q_OS_WIN
+const QString kDriverFix = kWindowsDriverFix;
+#else
+const QString kDriverFix
+    = QStringLiteral("install Debian's package libqt%1sql%1-sqlite; on Windows ")
+          .arg(QT_VERSION_MAJOR)
+    + kWindowsDriverFix;
+#endif
+
 struct DriverCase
 {
     ZEMVO_PRINT_CASE_BY_NAME(DriverCase)
@@ -1236,8 +1250,10 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
               1)
         << all.toStdString();
     EXPECT_TRUE(all.contains(install.Plugins())) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR)));
-    EXPECT_TRUE(all.contains(QStringLiteral("sqldrivers/qsqlite.dll")));
+    EXPECT_TRUE(all.contains(kDriverFix)) << all.toStdString();
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(all.contains(QStringLiteral("Debian"))) << all.toStdString();
+#endif
     EXPECT_FALSE(all.contains(QStringLiteral("QSqlDatabase:"))) << all.toStdString();
 
     const QStringList jsonArguments = QStringList { QStringLiteral("--json") } + arguments;
@@ -1260,12 +1276,7 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
                              "lookup can read a library\n"
                              "zemvo-localdb:   Qt looked for sqldrivers/ in: ")
                   + folders.join(QStringLiteral(", "))
-                  + QStringLiteral("\nzemvo-localdb:   to fix: install Debian's package "
-                                   "libqt%1sql%1-sqlite; on Windows ship sqldrivers/qsqlite.dll "
-                                   "beside the program or in the plugin folder that qt.conf "
-                                   "names, and the sqlite3.dll it loads where Qt uses the "
-                                   "system's SQLite\n")
-                        .arg(QT_VERSION_MAJOR));
+                  + QStringLiteral("\nzemvo-localdb:   to fix: ") + kDriverFix + QLatin1Char('\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(

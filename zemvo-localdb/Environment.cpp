@@ -53,15 +53,6 @@ QString SqliteVersion()
     return version;
 }
 
-QString DebianPackage()
-{
-#if QT_VERSION_MAJOR >= 6
-    return QStringLiteral("libqt6sql6-sqlite");
-#else
-    return QStringLiteral("libqt5sql5-sqlite");
-#endif
-}
-
 } // namespace
 
 QString DriverName()
@@ -99,10 +90,15 @@ QString DriverMissingSummary()
 QString DriverMissingFix()
 {
     // On Windows a driver whose own DLLs are missing looks the same as no driver at all.
-    return QStringLiteral("install Debian's package %1; on Windows ship sqldrivers/qsqlite.dll "
-                          "beside the program or in the plugin folder that qt.conf names, and "
-                          "the sqlite3.dll it loads where Qt uses the system's SQLite")
-        .arg(DebianPackage());
+    const QString windows = QStringLiteral(
+        "ship sqldrivers/qsqlite.dll beside the program or in the plugin folder that qt.conf "
+        "names, and the sqlite3.dll it loads where Qt uses the system's SQLite");
+#ifdef _WIN32
+    return windows;
+#else
+    return QStringLiteral("install Debian's package %1; on Windows %2")
+        .arg(qorv::LocalLibraryLayout::DriverPackageOnDebian(), windows);
+#endif
 }
 
 QString DriverMissingMessage(const Environment& environment)
