@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QString>
 
+class QSqlDatabase;
+
 #include <memory>
 #include <string>
 
@@ -58,6 +60,13 @@ int PrimaryResultCode(const QSqlError& error);
 /// it again; throws nothing.
 LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& libraryKey,
                            const std::wstring& componentId);
+
+/// The query and the reading of its row, as LookUpNewest runs them, on a connection the caller
+/// holds open: for the diagnostic program's check, which reads a library through a read-only
+/// connection or a copy of its own so that no file changes. The cause is Found, NoRow,
+/// IdNotBindable, QueryNotPrepared, QueryFailed or LookupFailed; the key's connections are not
+/// touched.
+LookupOutcome LookUpNewestOn(const QSqlDatabase& database, const std::wstring& componentId);
 
 } // namespace ComponentLookup
 
