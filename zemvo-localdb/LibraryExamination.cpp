@@ -93,12 +93,12 @@ std::int64_t CountOf(const QSqlDatabase& database, const QString& expression, QS
     return query.value(0).toLongLong();
 }
 
-// SQLite's answers written for people, not for programs: the findings of PRAGMA quick_check and
-// the steps of EXPLAIN QUERY PLAN. SQLite says of both that their text may change from one
-// release to the next, so the check reads such text here alone, shows it as SQLite wrote it, and
-// takes from it only what it has long said the same way: "ok" alone for a sound file, "SEARCH"
-// with "INDEX" for a step an index serves, "TEMP B-TREE" for a sort of its own. A release that
-// words them otherwise makes check say less, and never changes what a lookup does.
+// SQLite's answers written for people, not for programs: the steps of EXPLAIN QUERY PLAN, whose
+// format SQLite warns may change from one release to the next, and the findings of PRAGMA
+// quick_check, of which it promises only the single row "ok" for a sound file. So the check
+// reads such text here alone, shows it as SQLite wrote it, and takes from it no more than that
+// "ok", a step's "SEARCH" with "INDEX" and a sort's "TEMP B-TREE". A release that words them
+// otherwise makes check say less, and never changes what a lookup does.
 struct SqliteText
 {
     bool ran = false;
@@ -129,20 +129,24 @@ SqliteText ReadSqliteText(const QSqlDatabase& database, const QString& statement
 }
 
 // "ok", or the first of SQLite's findings; the error when the check itself fails.
-QString QuickCheck(const QSqlDatabase& database)
+void QuickCheck(const QSqlDatabase& database, LibraryFindings& findings)
 {
     const SqliteText answer = ReadSqliteText(database, QStringLiteral("PRAGMA quick_check(3)"), 0);
+    findings.intact
+        = answer.error.isEmpty() && answer.lines == QStringList { QStringLiteral("ok") };
     if (!answer.ran) {
-        return answer.error;
+        findings.integrity = answer.error;
+        return;
     }
     QStringList lines = answer.lines;
     if (!answer.error.isEmpty()) {
         lines << answer.error;
     }
     // One line: SQLite heads its findings with "*** in database main ***" and a line each.
-    QString text = lines.isEmpty() ? QStringLiteral("no answer") : lines.join(QStringLiteral("; "));
-    text.remove(QStringLiteral("*** in database main ***\n"));
-    return text.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    findings.integrity
+        = lines.isEmpty() ? QStringLiteral("no answer") : lines.join(QStringLiteral("; "));
+    findings.integrity.remove(QStringLiteral("*** in database main ***\n"));
+    findings.integrity.replace(QLatin1Char('\n'), QStringLiteral("; "));
 }
 
 QStringList ExplainLookup(const QSqlDatabase& database)
@@ -217,8 +221,7 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
 {
     findings.databaseOpens = true;
     findings.databaseError.clear();
-    findings.integrity = QuickCheck(database);
-    findings.intact = findings.integrity == QLatin1String("ok");
+    QuickCheck(database, findings);
 
     const QStringList columnNames = ReadColumnNames(database);
     findings.tableExists = !columnNames.isEmpty();
@@ -232,10 +235,10 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
     findings.rowCount = CountOf(database, QStringLiteral("*"), countError);
     findings.distinctIdCount
         = CountOf(database, QStringLiteral("DISTINCT ") + layout::IdColumn(), countError);
-    if (findings.rowCount < 0 && findings.integrity == QLatin1String("ok")) {
+    if (findings.rowCount < 0 && findings.intact) {
         findings.integrity = countError;
+        findings.intact = false;
     }
-    findings.intact = findings.integrity == QLatin1String("ok");
     // Whatever the columns show, the lookup itself decides whether lookups work; of the first
     // row's id, so that it reads a row as every lookup that finds one does.
     const qorv::LookupOutcome lookup
