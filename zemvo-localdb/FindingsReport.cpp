@@ -3,6 +3,8 @@
 #include "Environment.h"
 #include "Outcome.h"
 
+#include <ZemvoInternal/LocalLibraryLayout.h>
+
 #include <QJsonArray>
 
 namespace zemvo::localdb {
@@ -89,7 +91,8 @@ QString FindingsText(const Environment& environment, const LibraryFindings& find
     }
     if (findings.databaseOpens) {
         fields.append({ QStringLiteral("integrity"), findings.integrity });
-        fields.append({ QStringLiteral("table ComponentId"), YesNo(findings.tableExists) });
+        fields.append({ QStringLiteral("table ") + qorv::LocalLibraryLayout::ComponentTable(),
+                        YesNo(findings.tableExists) });
     }
     if (findings.tableExists) {
         for (const auto& column : findings.columns) {
