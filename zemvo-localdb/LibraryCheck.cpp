@@ -33,8 +33,7 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     if (problem != findings.problems.end()) {
         return problem->fix;
     }
-    const QString fix
-        = FixOfFailedLookup(findings.databasePath, outcome.cause, outcome.ResultCode());
+    QString fix = FixOfFailedLookup(findings.databasePath, outcome.cause, outcome.ResultCode());
     if (fix.isEmpty() || outcome.ResultCode() == kSqliteBusy) {
         return fix;
     }
