@@ -312,4 +312,22 @@ LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& lib
     }
 }
 
+// The lookup's reading on the caller's connection; see the header.
+LookupOutcome LookUpNewestOn(const QSqlDatabase& database, const std::wstring& componentId)
+{
+    LookupOutcome outcome;
+    try {
+        outcome.databasePath = database.databaseName();
+        const QSqlRecord record = ReadNewestRow(outcome, database, componentId);
+        if (outcome.cause == LookupCause::Found) {
+            outcome.component = ComponentRecord::FromRecord(record);
+        }
+    } catch (const std::exception& exception) {
+        outcome.cause = LookupCause::LookupFailed;
+        outcome.exceptionText = QString::fromUtf8(exception.what());
+        outcome.component.reset();
+    }
+    return outcome;
+}
+
 } // namespace qorv::ZemvoPrivate::ComponentLookup

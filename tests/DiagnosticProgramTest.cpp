@@ -677,6 +677,8 @@ enum class State {
     NumericIdsWithoutTextColumns,
     RealIds,
     DamagedWithoutTable,
+    NotADatabase,
+    ComputedVersionOverflows,
     FifoDatabase,
     FifoTimeStamp,
     LockedByAWriter,
@@ -786,6 +788,17 @@ void MakeLibrary(LocalLibraryFixture& library, State state, zemvo::test::WriterP
         OverwritePagesAfterTheSecond(library);
         break;
     }
+    case State::NotADatabase:
+        library.WriteDatabaseBytes(QByteArray(2048, 'x'));
+        break;
+    case State::ComputedVersionOverflows:
+        // abs() of the lowest 64-bit integer is an error, met only as the row is read.
+        library.ExecuteSql("CREATE TABLE Stored (Id TEXT, Version INTEGER, Name TEXT, "
+                           "PublicCompId TEXT, CategoryCode TEXT);"
+                           "INSERT INTO Stored VALUES ('7', -9223372036854775808, 'n', 'p', 'c');"
+                           "CREATE VIEW ComponentId AS SELECT Id, abs(Version) AS Version, Name, "
+                           "PublicCompId, CategoryCode FROM Stored;");
+        break;
     case State::FifoDatabase:
         library.MakeLibraryFolder();
         fifo = std::make_unique<Fifo>(library.DatabasePath());
@@ -818,6 +831,7 @@ struct CheckCase
     int componentVersion; ///< what the lookup of "7" finds afterwards; -1: nothing
     const char* lookupReason = ""; ///< part of the service's reason when it finds nothing
     const wchar_t* keyStem = L"key";
+    const char* fix = ""; ///< part of the first problem's fix, which the lookups repeat
 };
 
 class ProgramCheckTest : public ::testing::TestWithParam<CheckCase>
@@ -863,6 +877,11 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
         << check.value("verdict").toString().toStdString();
     EXPECT_TRUE(Texts(check).contains(QString::fromUtf8(c.problemOrNote)))
         << Texts(check).toStdString();
+    if (*c.fix != '\0') {
+        const QString fix
+            = check.value("problems").toArray().first().toObject().value("fix").toString();
+        EXPECT_TRUE(fix.contains(QString::fromUtf8(c.fix))) << fix.toStdString();
+    }
     const QStringList lines = text.Out().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("verdict:")));
@@ -891,6 +910,8 @@ TEST_P(ProgramCheckTest, TellsTheTruthAndChangesNothing)
                       check.value("problems").toArray().first().toObject().value("fix"))
                 << lookup.out.toStdString();
         }
+        EXPECT_EQ(syncable.Json().value("fix"), lookup.Json().value("fix"))
+            << syncable.out.toStdString();
         EXPECT_EQ(syncable.Json().value("syncable"), true);
         EXPECT_EQ(syncable.Json().value("reason").toString(), QStringLiteral("no local copy"));
         EXPECT_TRUE(
@@ -949,7 +970,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "no such column: Version" },
         CheckCase { "NoIdColumn", State::NoIdColumn, 1, false, 1,
                     "not usable: every lookup fails on its query", "no such column: Id", -1,
-                    "no such column: Id" },
+                    "no such column: Id", L"key", "with the columns Id, Version" },
+        // SQLite's result code 1 once the query runs: no column is missing, a value fails.
+        CheckCase { "ComputedVersionOverflows", State::ComputedVersionOverflows, 1, false, 1,
+                    "not usable: every lookup fails on its query", "integer overflow", -1,
+                    "integer overflow", L"key", "a writer that stores plain values" },
         CheckCase { "NumericIds", State::NumericIds, 1, false, 1,
                     "not usable: 1 of 1 rows store their Id as a number (7, say)",
                     "lookups, which ask for the id as text, do not find them", -1,
@@ -966,6 +991,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "DamagedWithoutTable", State::DamagedWithoutTable, 1, false, -1,
                     "not usable: the database is damaged", "no table ComponentId", -1,
                     "no such table: ComponentId" },
+        // SQLite's result code 26.
+        CheckCase { "NotADatabase", State::NotADatabase, 1, false, -1,
+                    "not usable: the database does not open: ", "file is not a database", -1,
+                    "file is not a database", L"key", "with a good copy" },
         CheckCase { "FifoDatabase", State::FifoDatabase, 1, false, -1,
                     "not usable: ", "is not a regular file", -1, "" },
         // The service's own message: it reads only a regular file.
@@ -1194,6 +1223,20 @@ QString PlaceDriverWithoutItsSqlite(const QString& folder)
     return QStringLiteral("no Qt SQLite driver in ") + libraryPaths.join(QStringLiteral(", "));
 }
 
+// A Windows host ships the driver with itself; Debian's package is named only where it applies.
+const QString kWindowsDriverFix
+    = QStringLiteral("ship sqldrivers/qsqlite.dll beside the program or in the plugin folder that "
+                     "qt.conf names, and the sqlite3.dll it loads where Qt uses the system's "
+                     "SQLite");
+#ifdef Q_OS_WIN
+const QString kDriverFix = kWindowsDriverFix;
+#else
+const QString kDriverFix
+    = QStringLiteral("install Debian's package libqt%1sql%1-sqlite; on Windows ")
+          .arg(QT_VERSION_MAJOR)
+    + kWindowsDriverFix;
+#endif
+
 struct DriverCase
 {
     ZEMVO_PRINT_CASE_BY_NAME(DriverCase)
@@ -1236,8 +1279,10 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
               1)
         << all.toStdString();
     EXPECT_TRUE(all.contains(install.Plugins())) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR)));
-    EXPECT_TRUE(all.contains(QStringLiteral("sqldrivers/qsqlite.dll")));
+    EXPECT_TRUE(all.contains(kDriverFix)) << all.toStdString();
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(all.contains(QStringLiteral("Debian"))) << all.toStdString();
+#endif
     EXPECT_FALSE(all.contains(QStringLiteral("QSqlDatabase:"))) << all.toStdString();
 
     const QStringList jsonArguments = QStringList { QStringLiteral("--json") } + arguments;
@@ -1260,12 +1305,7 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
                              "lookup can read a library\n"
                              "zemvo-localdb:   Qt looked for sqldrivers/ in: ")
                   + folders.join(QStringLiteral(", "))
-                  + QStringLiteral("\nzemvo-localdb:   to fix: install Debian's package "
-                                   "libqt%1sql%1-sqlite; on Windows ship sqldrivers/qsqlite.dll "
-                                   "beside the program or in the plugin folder that qt.conf "
-                                   "names, and the sqlite3.dll it loads where Qt uses the "
-                                   "system's SQLite\n")
-                        .arg(QT_VERSION_MAJOR));
+                  + QStringLiteral("\nzemvo-localdb:   to fix: ") + kDriverFix + QLatin1Char('\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -574,14 +574,16 @@ TEST(ServiceLogTest, MissingDriverWarnsOncePerProcess)
     EXPECT_TRUE(warning.contains(Quoted(plugins.path() + QStringLiteral("/sqldrivers"))))
         << warning.toStdString();
 #ifdef Q_OS_WIN
-    EXPECT_TRUE(warning.contains(QStringLiteral("sqldrivers/qsqlite.dll")))
+    EXPECT_TRUE(warning.endsWith(QStringLiteral("; ship sqldrivers/qsqlite.dll beside the "
+                                                "executable, or in one of those plugin folders")))
         << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QStringLiteral("Debian"))) << warning.toStdString();
 #else
     EXPECT_TRUE(warning.contains(QStringLiteral("sqldrivers/libqsqlite.so")))
         << warning.toStdString();
-#endif
     EXPECT_TRUE(warning.contains(QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR)))
         << warning.toStdString();
+#endif
 
     const ProbeRun debug = RunProbe(zemvo::test::AppDataFolder(), arguments,
                                     QStringLiteral("qorv.zemvo.localdb.debug=true"));

@@ -5,12 +5,15 @@
 #include <ZemvoInternal/WideText.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QtGlobal>
 
 namespace zemvo::localdb {
+
+namespace layout = qorv::LocalLibraryLayout;
 
 namespace {
 
@@ -31,14 +34,14 @@ void DropDriverWarnings(QtMsgType type, const QMessageLogContext& context, const
 // sqlite_version() of the library behind the driver; empty when the driver does not load.
 QString SqliteVersion()
 {
-    if (!QSqlDatabase::isDriverAvailable(DriverName())) {
+    if (!QSqlDatabase::isDriverAvailable(layout::DriverName())) {
         return QString();
     }
     s_pPreviousHandler = qInstallMessageHandler(DropDriverWarnings);
     const QString connectionName = QStringLiteral("zemvo-localdb-driver-probe");
     QString version;
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(DriverName(), connectionName);
+        QSqlDatabase database = QSqlDatabase::addDatabase(layout::DriverName(), connectionName);
         database.setDatabaseName(QStringLiteral(":memory:"));
         if (database.isValid() && database.open()) {
             QSqlQuery query(database);
@@ -53,21 +56,7 @@ QString SqliteVersion()
     return version;
 }
 
-QString DebianPackage()
-{
-#if QT_VERSION_MAJOR >= 6
-    return QStringLiteral("libqt6sql6-sqlite");
-#else
-    return QStringLiteral("libqt5sql5-sqlite");
-#endif
-}
-
 } // namespace
-
-QString DriverName()
-{
-    return qorv::LocalLibraryLayout::DriverName();
-}
 
 Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
 {
@@ -93,16 +82,21 @@ Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
 QString DriverMissingSummary()
 {
     return QStringLiteral("Qt's SQLite driver %1 is not available: no lookup can read a library")
-        .arg(DriverName());
+        .arg(layout::DriverName());
 }
 
 QString DriverMissingFix()
 {
     // On Windows a driver whose own DLLs are missing looks the same as no driver at all.
-    return QStringLiteral("install Debian's package %1; on Windows ship sqldrivers/qsqlite.dll "
-                          "beside the program or in the plugin folder that qt.conf names, and "
-                          "the sqlite3.dll it loads where Qt uses the system's SQLite")
-        .arg(DebianPackage());
+    const QString windows = QStringLiteral(
+        "ship sqldrivers/qsqlite.dll beside the program or in the plugin folder that qt.conf "
+        "names, and the sqlite3.dll it loads where Qt uses the system's SQLite");
+#ifdef _WIN32
+    return windows;
+#else
+    return QStringLiteral("install Debian's package %1; on Windows %2")
+        .arg(layout::DriverPackageOnDebian(), windows);
+#endif
 }
 
 QString DriverMissingMessage(const Environment& environment)
@@ -114,6 +108,47 @@ QString DriverMissingMessage(const Environment& environment)
                             : environment.pluginFolders.join(QStringLiteral(", ")));
     message += QStringLiteral("  to fix: ") + DriverMissingFix() + QLatin1Char('\n');
     return message;
+}
+
+QJsonObject EnvironmentJson(const Environment& environment)
+{
+    return QJsonObject {
+        { QStringLiteral("program"), environment.programVersion },
+        { QStringLiteral("qt"), environment.qtRunTimeVersion },
+        { QStringLiteral("qtBuild"), environment.qtBuildVersion },
+        { QStringLiteral("sqliteDriver"), environment.driverAvailable },
+        { QStringLiteral("sqlite"), environment.sqliteVersion },
+        { QStringLiteral("pluginFolders"), QJsonArray::fromStringList(environment.pluginFolders) },
+        { QStringLiteral("appData"), environment.appDataFolder },
+        { QStringLiteral("appDataFrom"), environment.appDataSource },
+    };
+}
+
+QString SqliteText(const Environment& environment)
+{
+    return environment.driverAvailable
+        ? QStringLiteral("%1 (through Qt's driver %2)")
+              .arg(environment.sqliteVersion, layout::DriverName())
+        : QStringLiteral("unknown, without Qt's driver %1").arg(layout::DriverName());
+}
+
+Fields EnvironmentFields(const Environment& environment)
+{
+    Fields fields = {
+        { QStringLiteral("program"),
+          QStringLiteral("zemvo-localdb ") + environment.programVersion },
+        { QStringLiteral("Qt"),
+          QStringLiteral("%1 (built with %2)")
+              .arg(environment.qtRunTimeVersion, environment.qtBuildVersion) },
+        { QStringLiteral("SQLite"), SqliteText(environment) },
+    };
+    for (const QString& folder : environment.pluginFolders) {
+        fields.append({ QStringLiteral("plugin folder"), folder });
+    }
+    fields.append({ QStringLiteral("app data"),
+                    QStringLiteral("%1 (from %2)")
+                        .arg(environment.appDataFolder, environment.appDataSource) });
+    return fields;
 }
 
 } // namespace zemvo::localdb

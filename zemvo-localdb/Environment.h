@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Outcome.h"
+
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +29,16 @@ struct Environment
 /// Qt's own warnings of a missing driver are kept off standard error.
 Environment ExamineEnvironment(const std::optional<QString>& appDataOption);
 
-/// The driver's name, as the service asks Qt for it.
-QString DriverName();
-
 /// That the driver is missing, where it was looked for and what to install; one line each.
 QString DriverMissingMessage(const Environment& environment);
 
 /// The same in one line, for JSON and for check's problem.
 QString DriverMissingSummary();
 QString DriverMissingFix();
+
+/// The environment for people (one field each) and for JSON; SqliteText is SQLite's line.
+Fields EnvironmentFields(const Environment& environment);
+QJsonObject EnvironmentJson(const Environment& environment);
+QString SqliteText(const Environment& environment);
 
 } // namespace zemvo::localdb

@@ -15,6 +15,16 @@ namespace zemvo::localdb {
 
 struct Environment;
 
+// check, in three parts: LibraryExamination reads the files and the database, LibraryJudgement
+// says what the findings mean and what to do, FindingsReport prints them as text and JSON.
+
+/// SQLite's primary result codes that the check and the lookup's advice tell apart.
+constexpr int kSqliteError = 1;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
 /// From this many rows on a lookup without an index on (Id, Version) costs a host: it reads
 /// every row, so several times an indexed lookup (the benchmark's figures for each size:
 /// docs/performance.md). Below it, check notes the missing index.
@@ -45,10 +55,13 @@ struct LibraryFindings
     QString databaseError; ///< why it does not open, when it does not
     int databaseErrorCode = 0; ///< SQLite's primary result code of that failure
     QString integrity; ///< PRAGMA quick_check: "ok" or its first findings
+    bool intact = false; ///< quick_check found nothing wrong
     std::vector<Column> columns; ///< the five the service reads, in its order
     std::int64_t rowCount = -1; ///< -1 when the table cannot be counted
     std::int64_t distinctIdCount = -1;
     QString lookupError; ///< why the lookup's own query fails on the database, when it does
+    bool lookupPrepared = false; ///< the query prepares, whether or not it then runs
+    int lookupErrorCode = 0; ///< SQLite's primary result code of its failure
     std::int64_t numericIdCount = -1; ///< rows whose Id is stored as a number, not as text
     QString numericId; ///< one of those ids, as a lookup would ask for it
     QStringList queryPlan; ///< EXPLAIN QUERY PLAN of the service's lookup
@@ -82,9 +95,7 @@ struct LibraryFindings
 };
 
 /// Examines the key's library without touching the service's connection and without changing
-/// a file: a read-only connection of its own, or a copy in a temporary folder where reading in
-/// place would make SQLite write (a hot journal, a -wal file). Runs the lookup's own query there;
-/// reads the time stamp through the service.
+/// a file, and judges what it finds. Reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
 /// What to do about a lookup of the key that found nothing, for its outcome's cause and SQLite's

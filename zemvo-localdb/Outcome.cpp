@@ -10,6 +10,9 @@ namespace zemvo::localdb {
 
 namespace {
 
+// Timestamps beyond this lose digits as JSON numbers of Qt's writer.
+constexpr std::int64_t kLargestExactJsonInteger = (std::int64_t(1) << 53);
+
 void Write(std::FILE* stream, const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -44,6 +47,14 @@ QString ProgramMessage(const QString& lines)
         message += QStringLiteral("zemvo-localdb: ") + line + QLatin1Char('\n');
     }
     return message;
+}
+
+void InsertTimeStamp(QJsonObject& json, std::int64_t timeStamp)
+{
+    json.insert(QStringLiteral("timestamp"), static_cast<qint64>(timeStamp));
+    if (timeStamp > kLargestExactJsonInteger || timeStamp < -kLargestExactJsonInteger) {
+        json.insert(QStringLiteral("timestampText"), QString::number(timeStamp));
+    }
 }
 
 void Print(const Outcome& outcome, bool json)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
+
 namespace zemvo::localdb {
 
 /// The answer of one command: its exit status and the same result for people and for JSON.
@@ -26,6 +28,9 @@ QString YesNo(bool value);
 
 /// Every line of a message for standard error, each led by the program's name.
 QString ProgramMessage(const QString& lines);
+
+/// The time stamp as a JSON number, and as text too where a number would lose digits.
+void InsertTimeStamp(QJsonObject& json, std::int64_t timeStamp);
 
 /// Writes the outcome: one JSON object, or its text, error and note.
 void Print(const Outcome& outcome, bool json);

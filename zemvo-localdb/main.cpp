@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "Environment.h"
+#include "FindingsReport.h"
 #include "LibraryCheck.h"
 #include "Outcome.h"
 
@@ -40,9 +41,6 @@ using namespace zemvo::localdb;
 using zemvo::support::RecordingCommand;
 
 namespace {
-
-// Timestamps beyond this lose digits as JSON numbers of Qt's writer.
-constexpr std::int64_t kLargestExactJsonInteger = (std::int64_t(1) << 53);
 
 const qorv::ZemvoLocalDbService* Service()
 {
@@ -180,14 +178,6 @@ Outcome JudgeSyncability(const Environment& environment, const Request& request)
     return outcome;
 }
 
-void InsertTimeStamp(QJsonObject& json, std::int64_t timeStamp)
-{
-    json.insert(QStringLiteral("timestamp"), static_cast<qint64>(timeStamp));
-    if (timeStamp > kLargestExactJsonInteger || timeStamp < -kLargestExactJsonInteger) {
-        json.insert(QStringLiteral("timestampText"), QString::number(timeStamp));
-    }
-}
-
 Outcome ReadTimeStamp(const Request& request)
 {
     std::wstring message;
@@ -247,167 +237,6 @@ Outcome HandOverOutcome(bool handedOver, const std::wstring& message, const std:
     outcome.json.insert(QStringLiteral("parameters"), ParametersJson(received));
     outcome.text = QStringLiteral("handed over %1 with %2\n").arg(id, ParametersText(received));
     return outcome;
-}
-
-QJsonObject EnvironmentJson(const Environment& environment)
-{
-    return QJsonObject {
-        { QStringLiteral("program"), environment.programVersion },
-        { QStringLiteral("qt"), environment.qtRunTimeVersion },
-        { QStringLiteral("qtBuild"), environment.qtBuildVersion },
-        { QStringLiteral("sqliteDriver"), environment.driverAvailable },
-        { QStringLiteral("sqlite"), environment.sqliteVersion },
-        { QStringLiteral("pluginFolders"), QJsonArray::fromStringList(environment.pluginFolders) },
-        { QStringLiteral("appData"), environment.appDataFolder },
-        { QStringLiteral("appDataFrom"), environment.appDataSource },
-    };
-}
-
-QString SqliteText(const Environment& environment)
-{
-    return environment.driverAvailable
-        ? QStringLiteral("%1 (through Qt's driver %2)").arg(environment.sqliteVersion, DriverName())
-        : QStringLiteral("unknown, without Qt's driver %1").arg(DriverName());
-}
-
-Fields EnvironmentFields(const Environment& environment)
-{
-    Fields fields = {
-        { QStringLiteral("program"),
-          QStringLiteral("zemvo-localdb ") + environment.programVersion },
-        { QStringLiteral("Qt"),
-          QStringLiteral("%1 (built with %2)")
-              .arg(environment.qtRunTimeVersion, environment.qtBuildVersion) },
-        { QStringLiteral("SQLite"), SqliteText(environment) },
-    };
-    for (const QString& folder : environment.pluginFolders) {
-        fields.append({ QStringLiteral("plugin folder"), folder });
-    }
-    fields.append({ QStringLiteral("app data"),
-                    QStringLiteral("%1 (from %2)")
-                        .arg(environment.appDataFolder, environment.appDataSource) });
-    return fields;
-}
-
-QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& findings)
-{
-    QJsonObject columns;
-    for (const auto& column : findings.columns) {
-        columns.insert(column.name, column.exists);
-    }
-    QJsonArray problems;
-    for (const Problem& problem : findings.problems) {
-        problems.append(QJsonObject { { QStringLiteral("what"), problem.what },
-                                      { QStringLiteral("fix"), problem.fix },
-                                      { QStringLiteral("unusable"), problem.unusable } });
-    }
-    QJsonObject json {
-        { QStringLiteral("environment"), EnvironmentJson(environment) },
-        { QStringLiteral("databasePath"), findings.databasePath },
-        { QStringLiteral("databaseExists"), findings.databaseExists },
-        { QStringLiteral("databaseRegularFile"), findings.databaseIsRegularFile },
-        { QStringLiteral("timeStampPath"), findings.timeStampPath },
-        { QStringLiteral("timeStampExists"), findings.timeStampExists },
-        { QStringLiteral("journalMode"), findings.journalMode },
-        { QStringLiteral("hotJournal"), findings.hotJournal },
-        { QStringLiteral("readThrough"), findings.readThrough },
-        { QStringLiteral("databaseOpens"), findings.databaseOpens },
-        { QStringLiteral("integrity"), findings.integrity },
-        { QStringLiteral("tableExists"), findings.tableExists },
-        { QStringLiteral("columns"), columns },
-        { QStringLiteral("rows"), static_cast<qint64>(findings.rowCount) },
-        { QStringLiteral("distinctIds"), static_cast<qint64>(findings.distinctIdCount) },
-        { QStringLiteral("lookupRuns"), findings.lookupRuns },
-        { QStringLiteral("numericIds"), static_cast<qint64>(findings.numericIdCount) },
-        { QStringLiteral("queryPlan"), QJsonArray::fromStringList(findings.queryPlan) },
-        { QStringLiteral("indexed"), findings.indexed },
-        { QStringLiteral("usable"), findings.Usable() },
-        { QStringLiteral("healthy"), findings.Healthy() },
-        { QStringLiteral("problems"), problems },
-        { QStringLiteral("notes"), QJsonArray::fromStringList(findings.notes) },
-        { QStringLiteral("verdict"), findings.Verdict() },
-    };
-    if (!findings.databaseError.isEmpty()) {
-        json.insert(QStringLiteral("databaseError"), findings.databaseError);
-    }
-    if (!findings.lookupError.isEmpty()) {
-        json.insert(QStringLiteral("lookupError"), findings.lookupError);
-    }
-    if (!findings.suggestedIndex.isEmpty()) {
-        json.insert(QStringLiteral("suggestedIndex"), findings.suggestedIndex);
-    }
-    if (findings.timeStampError.isEmpty()) {
-        InsertTimeStamp(json, findings.timeStamp);
-    } else {
-        json.insert(QStringLiteral("timestampError"), findings.timeStampError);
-    }
-    return json;
-}
-
-QString FindingsText(const Environment& environment, const LibraryFindings& findings)
-{
-    Fields fields = EnvironmentFields(environment);
-    fields.append({ QStringLiteral("database path"), findings.databasePath });
-    fields.append({ QStringLiteral("database exists"), YesNo(findings.databaseExists) });
-    fields.append({ QStringLiteral("time stamp path"), findings.timeStampPath });
-    fields.append({ QStringLiteral("time stamp exists"), YesNo(findings.timeStampExists) });
-    if (!findings.journalMode.isEmpty()) {
-        fields.append({ QStringLiteral("journal mode"), findings.journalMode });
-    }
-    if (findings.hotJournal) {
-        fields.append({ QStringLiteral("hot journal"), YesNo(true) });
-    }
-    if (!findings.readThrough.isEmpty()) {
-        fields.append({ QStringLiteral("read through"), findings.readThrough });
-    }
-    if (findings.databaseExists && !findings.databaseIsRegularFile) {
-        fields.append({ QStringLiteral("regular file"), YesNo(false) });
-    }
-    if (findings.databaseIsRegularFile && environment.driverAvailable) {
-        fields.append({ QStringLiteral("database opens"), YesNo(findings.databaseOpens) });
-    }
-    if (!findings.databaseError.isEmpty()) {
-        fields.append({ QStringLiteral("database error"), findings.databaseError });
-    }
-    if (findings.databaseOpens) {
-        fields.append({ QStringLiteral("integrity"), findings.integrity });
-        fields.append({ QStringLiteral("table ComponentId"), YesNo(findings.tableExists) });
-    }
-    if (findings.tableExists) {
-        for (const auto& column : findings.columns) {
-            fields.append({ QStringLiteral("column ") + column.name, YesNo(column.exists) });
-        }
-        fields.append({ QStringLiteral("rows"), QString::number(findings.rowCount) });
-        fields.append(
-            { QStringLiteral("distinct ids"), QString::number(findings.distinctIdCount) });
-        fields.append({ QStringLiteral("lookup query"),
-                        findings.lookupRuns ? QStringLiteral("runs")
-                                            : QStringLiteral("fails: ") + findings.lookupError });
-        if (findings.numericIdCount > 0) {
-            fields.append({ QStringLiteral("numeric ids"),
-                            QStringLiteral("%1 (a lookup of %2 %3 it)")
-                                .arg(QString::number(findings.numericIdCount), findings.numericId,
-                                     findings.numericIdFound ? QStringLiteral("finds")
-                                                             : QStringLiteral("does not find")) });
-        }
-        for (const QString& step : findings.queryPlan) {
-            fields.append({ QStringLiteral("query plan"), step });
-        }
-        fields.append({ QStringLiteral("indexed"), YesNo(findings.indexed) });
-    }
-    fields.append({ QStringLiteral("time stamp"),
-                    findings.timeStampError.isEmpty() ? QString::number(findings.timeStamp)
-                                                      : findings.timeStampError });
-    fields.append({ QStringLiteral("usable"), YesNo(findings.Usable()) });
-    for (const Problem& problem : findings.problems) {
-        fields.append({ QStringLiteral("problem"), problem.what });
-        fields.append({ QStringLiteral("fix"), problem.fix });
-    }
-    for (const QString& note : findings.notes) {
-        fields.append({ QStringLiteral("note"), note });
-    }
-    fields.append({ QStringLiteral("verdict"), findings.Verdict() });
-    return AlignedFields(fields);
 }
 
 Outcome ExplainLibrary(const Environment& environment, const Request& request)

@@ -47,7 +47,8 @@ QString PluginFile()
 #endif
 }
 
-// What a host has to ship.
+// What a host has to ship: on Windows the plugin beside the executable, where Qt looks first and
+// a deployment puts it; elsewhere in a plugin folder, which Debian's package fills.
 QString DriverAdvice()
 {
     QStringList folders;
@@ -55,11 +56,18 @@ QString DriverAdvice()
     for (const QString& folder : libraryPaths) {
         folders.append(Quoted(folder + QStringLiteral("/sqldrivers")));
     }
+    const QString searched
+        = folders.isEmpty() ? QStringLiteral("no folder") : folders.join(QStringLiteral(", "));
+#ifdef _WIN32
+    return QStringLiteral(", nor is any library: Qt looked for the plugin in %1; ship %2 beside "
+                          "the executable, or in one of those plugin folders")
+        .arg(searched, PluginFile());
+#else
     return QStringLiteral(", nor is any library: Qt looked for the plugin in %1; ship %2 in one of "
                           "the plugin folders, beside the executable on Windows (Debian: install "
-                          "libqt%3sql%3-sqlite)")
-        .arg(folders.isEmpty() ? QStringLiteral("no folder") : folders.join(QStringLiteral(", ")),
-             PluginFile(), QString::number(QT_VERSION_MAJOR));
+                          "%3)")
+        .arg(searched, PluginFile(), LocalLibraryLayout::DriverPackageOnDebian());
+#endif
 }
 
 QString TakingConnection(const LookupOutcome& outcome)

@@ -1,7 +1,7 @@
 #pragma once
 
-// How a row of the component table becomes a component record. Shared by the service and the
-// benchmarks' replay of its lookup; not installed and not part of the API.
+// How a row of the component table becomes a component record, for the lookup. Not installed and
+// not part of the API.
 
 #include "LocalLibraryLayout.h"
 

@@ -17,6 +17,12 @@ inline QString DriverName()
     return QStringLiteral("QSQLITE");
 }
 
+/// Debian's package of that driver, for the Qt major this is built with.
+inline QString DriverPackageOnDebian()
+{
+    return QStringLiteral("libqt%1sql%1-sqlite").arg(QT_VERSION_MAJOR);
+}
+
 inline QString DatabaseRelativePath()
 {
     return QStringLiteral("ProductLibrary/ProductLibrary.db3");

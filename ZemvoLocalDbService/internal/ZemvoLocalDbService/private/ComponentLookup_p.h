@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+class QSqlDatabase;
+
 namespace qorv {
 
 /// What a lookup came to: a component, or the one reason it has none.
@@ -73,6 +75,14 @@ inline int PrimaryResultCode(const QSqlError& error)
 ZEMVOLOCALDBSERVICE_EXPORT LookupOutcome LookUpNewest(const QString& appDataFolder,
                                                       const std::wstring& libraryKey,
                                                       const std::wstring& componentId);
+
+/// The query and the reading of its row, as LookUpNewest runs them, on a connection the caller
+/// holds open: for the diagnostic program's check, which reads a library through a read-only
+/// connection or a copy of its own so that no file changes. The cause is Found, NoRow,
+/// IdNotBindable, QueryNotPrepared, QueryFailed or LookupFailed; the key's connections are not
+/// touched.
+ZEMVOLOCALDBSERVICE_EXPORT LookupOutcome LookUpNewestOn(const QSqlDatabase& database,
+                                                        const std::wstring& componentId);
 
 } // namespace ZemvoPrivate::ComponentLookup
 
