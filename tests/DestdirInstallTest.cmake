@@ -3,17 +3,12 @@
 # as in an install without it, and nothing at the prefix itself.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DREFERENCE=<a prefix installed without DESTDIR>
 #         [-DCONFIG=...] -P DestdirInstallTest.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/InstallTestCommon.cmake")
 
 set(prefix "${WORK_DIR}/prefix")
 set(stage "${WORK_DIR}/stage")
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(config_args "")
-if(CONFIG)
-    set(config_args --config "${CONFIG}")
-endif()
 set(ENV{DESTDIR} "${stage}")
-run_step("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" ${config_args})
+install_build("${prefix}")
 unset(ENV{DESTDIR})
 
 if(EXISTS "${prefix}")

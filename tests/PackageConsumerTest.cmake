@@ -1,17 +1,19 @@
-# Builds examples/MinimalHost and runs it: against the installed package alone (PREFIX), or with
+# Builds examples/MinimalHost and runs it: against the installed package alone (PREFIX, or with
+# COMPONENTS those components of BUILD_DIR installed into a prefix of the test's own), or with
 # the service's tree added to the host's own build (SUBDIRECTORY). Then, for the package, runs
-# the installed program; for the subdirectory, installs the host and looks at what of ours it
-# holds: the service's shared library and nothing else, and the installed host runs from its
-# install tree; with INSTALL_RUNTIME (ZEMVO_INSTALL=ON, ZEMVO_BUILD_PROGRAM=OFF and only the
-# Runtime component installed) the shared libraries alone, and the build made neither our
-# helpers nor the sample library.
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DPREFIX=...|-DSUBDIRECTORY=ON [-DINSTALL_RUNTIME=ON]]
+# the installed program (with COMPONENTS, finds that none is installed); for the subdirectory,
+# installs the host and looks at what of ours it holds: the service's shared library and
+# nothing else, and the installed host runs from its install tree; with INSTALL_RUNTIME
+# (ZEMVO_INSTALL=ON, ZEMVO_BUILD_PROGRAM=OFF and only the Runtime component installed) the
+# shared libraries alone, and the build made neither our helpers nor the sample library.
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=...
+#         [-DPREFIX=... | -DBUILD_DIR=... -DCOMPONENTS=a|b | -DSUBDIRECTORY=ON [-DINSTALL_RUNTIME=ON]]
 #         [-DCONFIG=...] [-DPREFIX_PATH=a|b] [-DPLATFORM_DIR=<QorvPlatform_DIR>]
 #         [-DPLATFORM_SOURCE_DIR=<the host's platform's sources>] [-DTOOLCHAIN=...]
 #         [-DEMULATOR=...] [-DCXX_COMPILER=...] [-DQT_MAJOR=...] -P PackageConsumerTest.cmake
-# PREFIX_PATH takes the places Qt and the rest are found in, separated by "|".
+# COMPONENTS and PREFIX_PATH (the places Qt and the rest are found in) are separated by "|".
 
-include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/InstallTestCommon.cmake")
 
 # A program built for the target: the path it was built to, and how to run it here.
 function(find_built_program variable folder name)
@@ -28,10 +30,10 @@ function(find_built_program variable folder name)
 endfunction()
 
 set(host_build "${WORK_DIR}/host-build")
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(config_args "")
-if(CONFIG)
-    set(config_args --config "${CONFIG}")
+if(COMPONENTS)
+    set(PREFIX "${WORK_DIR}/prefix")
+    string(REPLACE "|" ";" components "${COMPONENTS}")
+    install_build("${PREFIX}" ${components})
 endif()
 
 # The settings go in an initial cache: a list does not survive a command line.
@@ -142,6 +144,13 @@ if(PLATFORM_DIR)
     if(NOT platform_in_prefix MATCHES "^\\.\\./")
         message(FATAL_ERROR "the platform's package ${PLATFORM_DIR} is inside ${PREFIX}")
     endif()
+endif()
+if(COMPONENTS)
+    file(GLOB_RECURSE programs "${PREFIX}/*zemvo-localdb*")
+    if(programs)
+        message(FATAL_ERROR "${COMPONENTS} installed the program: ${programs}")
+    endif()
+    return()
 endif()
 find_built_program(program "${PREFIX}" zemvo-localdb)
 run_step(${program} --appdata "${WORK_DIR}/appdata" --json sync)

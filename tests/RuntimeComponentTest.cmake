@@ -3,16 +3,10 @@
 # Development component.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DLIBRARY=<the service's file name> [-DCONFIG=...]
 #         -P RuntimeComponentTest.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/InstallTestCommon.cmake")
 
 set(prefix "${WORK_DIR}/prefix")
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(config_args "")
-if(CONFIG)
-    set(config_args --config "${CONFIG}")
-endif()
-run_step("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Runtime
-    ${config_args})
+install_build("${prefix}" Runtime)
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${prefix}" "${prefix}/*")
 set(service "")

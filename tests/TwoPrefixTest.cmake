@@ -1,7 +1,10 @@
 # A host's platform in one prefix, the service in another: builds tests/host-platform and
 # installs it into one, builds the project against it (ZEMVO_PLATFORM_STANDINS=OFF, no tests)
 # and installs it into the other, then runs the installed program with nothing on the loader's
-# path: the program and the library find the platform through their RPATH.
+# path: the program and the library find the platform through their RPATH. Then builds a host
+# that links the service alone (tests/PathProbe.cpp) against the two prefixes and runs it so:
+# the program links every platform library itself, a host need not, and a host's RUNPATH serves
+# only what the host itself loads, so that one shows the library's own RUNPATH.
 # Then a host as the README writes one, from the README's own text: its sample program with its
 # CMake lines (its RPATH among them), once against both installed prefixes and once adding this
 # tree with add_subdirectory beside the platform's package (IMPORTED targets), each installed
@@ -50,6 +53,29 @@ run_step("${service_prefix}/bin/zemvo-localdb" --appdata "${WORK_DIR}/appdata" -
 string(FIND "${step_output}" "\"handedOver\":true" position)
 if(position EQUAL -1)
     message(FATAL_ERROR "the installed zemvo-localdb did not hand over:\n${step_output}")
+endif()
+
+set(host_dir "${WORK_DIR}/service-only-host")
+file(WRITE "${host_dir}/CMakeLists.txt"
+    "cmake_minimum_required(VERSION 3.16)\n"
+    "project(ServiceOnlyHost LANGUAGES CXX)\n"
+    "set(CMAKE_CXX_STANDARD 17)\n"
+    "find_package(QorvZemvoLocalDbService CONFIG REQUIRED)\n"
+    "find_package(Threads REQUIRED)\n"
+    "add_executable(service-only-host \"${SOURCE_DIR}/tests/PathProbe.cpp\")\n"
+    "target_link_libraries(service-only-host PRIVATE Qorv::ZemvoLocalDbService Threads::Threads)\n")
+set(host_prefix_path "${service_prefix};${prefix_path}")
+file(WRITE "${WORK_DIR}/service-only-cache.cmake"
+    "set(CMAKE_PREFIX_PATH \"${host_prefix_path}\" CACHE STRING \"\")\n"
+    "set(CMAKE_BUILD_TYPE \"${CONFIG}\" CACHE STRING \"\")\n")
+run_step("${CMAKE_COMMAND}" -C "${WORK_DIR}/service-only-cache.cmake" ${compiler_args}
+    -S "${host_dir}" -B "${host_dir}/build")
+run_step("${CMAKE_COMMAND}" --build "${host_dir}/build" --parallel 2)
+set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
+run_step("${host_dir}/build/service-only-host" component demo X)
+string(STRIP "${step_output}" answer)
+if(NOT answer STREQUAL "none")
+    message(FATAL_ERROR "the host that links the service alone did not answer:\n${step_output}")
 endif()
 
 # The README's host. What its sample leaves to the host's own code comes first.
