@@ -1,6 +1,7 @@
 // zemvo-localdb run as a process, as a support engineer runs it: the installed program when
 // CTest runs the tests (ZEMVO_LOCALDB_PROGRAM), the one in the build tree otherwise.
 
+#include "ChildProcess.h"
 #include "LibraryCheck.h"
 #include "LocalLibraryFixture.h"
 #include "ReadOnlyFolder.h"
@@ -77,6 +78,7 @@ ProgramRun RunProgram(const QStringList& arguments,
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     const bool finished = process.waitForFinished(kProgramTimeoutMs);
+    zemvo::test::NoteIfNeverRan(process);
     EXPECT_TRUE(finished) << "zemvo-localdb hung: "
                           << arguments.join(QLatin1Char(' ')).toStdString();
     if (!finished) {

@@ -1,5 +1,6 @@
 // What the service's logging category says, each message under the condition that causes it.
 
+#include "ChildProcess.h"
 #include "InstalledCommandManager.h"
 #include "LocalLibraryFixture.h"
 #include "QtMessageGuard.h"
@@ -498,6 +499,7 @@ ProbeRun RunProbe(const QString& appDataFolder, const QStringList& arguments,
     probe.start(QStringLiteral(ZEMVO_PATH_PROBE), arguments);
     // Only a hung probe waits this out; valgrind on a loaded machine stays far below it.
     EXPECT_TRUE(probe.waitForFinished(120000)) << "probe did not finish";
+    zemvo::test::NoteIfNeverRan(probe);
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     ProbeRun run;
     // Windows' text mode ends the lines in CR LF.

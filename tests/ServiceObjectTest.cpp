@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "LocalLibraryFixture.h"
 #include "TestAppData.h"
 
@@ -27,6 +28,7 @@ QString RunProbe(const QString& appDataFolder, const QStringList& arguments)
     probe.start(QStringLiteral(ZEMVO_PATH_PROBE), arguments);
     // Only a hung probe waits this out; valgrind on a loaded machine stays far below it.
     EXPECT_TRUE(probe.waitForFinished(120000)) << "probe did not finish";
+    zemvo::test::NoteIfNeverRan(probe);
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     return QString::fromUtf8(probe.readAllStandardOutput());

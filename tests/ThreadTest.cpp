@@ -2,6 +2,7 @@
 // worker pool calls it: every thread reads every key, and a thread that ends takes its own
 // connections along. scripts/tsan-tests runs these under ThreadSanitizer.
 
+#include "ChildProcess.h"
 #include "LocalLibraryFixture.h"
 #include "QtMessageGuard.h"
 #include "ServiceUnderTest.h"
@@ -419,7 +420,9 @@ TEST(ThreadTest, FirstCallsOfGetRacing)
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(ZEMVO_PATH_PROBE),
                 { QStringLiteral("first-gets"), QStringLiteral("16") });
-    ASSERT_TRUE(probe.waitForFinished(120000));
+    const bool finished = probe.waitForFinished(120000);
+    zemvo::test::NoteIfNeverRan(probe);
+    ASSERT_TRUE(finished);
     const QString err = QString::fromUtf8(probe.readAllStandardError());
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << err.toStdString();

@@ -1,5 +1,6 @@
 #include "WriterProcess.h"
 
+#include "ChildProcess.h"
 #include "LocalLibraryFixture.h"
 
 #include <QDeadlineTimer>
@@ -32,7 +33,9 @@ WriterProcess::~WriterProcess()
 bool WriterProcess::Start(const QStringList& arguments)
 {
     m_process.start(QStringLiteral(ZEMVO_LIBRARY_WRITER), arguments);
-    return m_process.waitForStarted(kWriterTimeoutMs);
+    const bool started = m_process.waitForStarted(kWriterTimeoutMs);
+    zemvo::test::NoteIfNeverRan(m_process);
+    return started;
 }
 
 bool WriterProcess::StartAppending(const QString& databasePath, const QString& mode, int count)
