@@ -4,6 +4,7 @@
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/QtCompat.h>
+#include <ZemvoInternal/SqliteUri.h>
 #include <ZemvoInternal/WideText.h>
 
 #include <QFile>
@@ -25,6 +26,17 @@
 namespace qorv::ZemvoPrivate::ComponentLookup {
 
 namespace {
+
+// SQLite's primary result code for a file it cannot open.
+constexpr int kSqliteCantOpen = 14;
+
+// What the service's connections name as their database: the path as a URI that opens the file
+// read-write but never creates it. A sync may remove the library and move or link the new one
+// in without replacing; a lookup between the two must not leave an empty file in its way.
+QString DatabaseName(const QString& path)
+{
+    return SqliteUri::FromPath(path, SqliteUri::ReadWriteParameters());
+}
 
 // A step that cannot go on: the cause goes into the outcome, the caller gets no connection.
 QSqlDatabase Refuse(LookupOutcome& outcome, LookupCause cause)
@@ -55,7 +67,10 @@ QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QString& connec
     if (!registered.isValid()) {
         return Refuse(outcome, LookupCause::DriverNotAvailable);
     }
-    if (registered.databaseName() != outcome.databasePath) {
+    // The service's own connection, or one of the host's to the same file by its path.
+    const QString databaseName = registered.databaseName();
+    if (databaseName != outcome.databasePath
+        && databaseName != DatabaseName(outcome.databasePath)) {
         return NameTaken(outcome, registered);
     }
     return QSqlDatabase::database(connectionName, true);
@@ -72,7 +87,8 @@ QSqlDatabase AddConnection(const QString& connectionName, const QString& path)
 {
     QSqlDatabase database
         = QSqlDatabase::addDatabase(LocalLibraryLayout::DriverName(), connectionName);
-    database.setDatabaseName(path);
+    database.setDatabaseName(DatabaseName(path));
+    database.setConnectOptions(SqliteUri::UriConnectOption());
     return database;
 }
 
@@ -211,7 +227,8 @@ QSqlDatabase KeysConnection(LookupOutcome& outcome, const QString& appDataFolder
     try {
         outcome.databasePath = LocalLibraryLayout::ComposeLocalPath(
             appDataFolder, libraryKey, LocalLibraryLayout::DatabaseRelativePath());
-        // Checked on every call: the driver would create a missing file on open.
+        // Checked on every call: a missing file costs no connection. The open itself never
+        // creates one either, for a file that goes in between.
         if (!QFile::exists(outcome.databasePath)) {
             return Refuse(outcome, LookupCause::NoDatabaseFile);
         }
@@ -294,8 +311,13 @@ LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& lib
             return outcome;
         }
         if (!database.open()) {
-            outcome.cause = LookupCause::NotOpened;
             outcome.error = database.lastError();
+            outcome.cause = LookupCause::NotOpened;
+            // Removed since the check: as if it had been missing then, and nothing is created.
+            if (outcome.ResultCode() == kSqliteCantOpen && !QFile::exists(outcome.databasePath)) {
+                outcome.cause = LookupCause::NoDatabaseFile;
+                outcome.error = QSqlError();
+            }
             return outcome;
         }
         const ConnectionCloser closer(database);

@@ -3,12 +3,14 @@
 #include "ServiceUnderTest.h"
 #include "TestAppData.h"
 
+#include <ZemvoInternal/SqliteUri.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,14 @@ namespace {
 QString ConnectionName(const LocalLibraryFixture& library)
 {
     return QString::fromStdWString(library.Key());
+}
+
+// The database name of the service's connection to the library: its path as a URI that never
+// creates the file.
+QString DatabaseName(const LocalLibraryFixture& library)
+{
+    return qorv::SqliteUri::FromPath(library.DatabasePath(),
+                                     qorv::SqliteUri::ReadWriteParameters());
 }
 
 bool IsConnectionOpen(const LocalLibraryFixture& library)
@@ -238,7 +248,7 @@ TEST(ComponentLookupTest, KeyIsUsedAsTheFolderNameUnchanged)
 
     EXPECT_NE(Service()->GetComponentOfMaxVersion(key, L"7"), nullptr);
     EXPECT_EQ(QSqlDatabase::database(ConnectionName(library), false).databaseName(),
-              library.DatabasePath());
+              DatabaseName(library));
 }
 
 TEST(ComponentLookupTest, TwoKeysReadTwoFilesThroughTwoConnections)
@@ -260,12 +270,12 @@ TEST(ComponentLookupTest, TwoKeysReadTwoFilesThroughTwoConnections)
     EXPECT_EQ(fromFirst->Name, L"first");
     EXPECT_EQ(fromSecond->Name, L"second");
     EXPECT_EQ(QSqlDatabase::database(ConnectionName(first), false).databaseName(),
-              first.DatabasePath());
+              DatabaseName(first));
     EXPECT_EQ(QSqlDatabase::database(ConnectionName(second), false).databaseName(),
-              second.DatabasePath());
+              DatabaseName(second));
 }
 
-TEST(ComponentLookupTest, RegistersOneConnectionPerKeyWithTheDriverDefaults)
+TEST(ComponentLookupTest, RegistersOneConnectionPerKeyThatNeverCreatesTheFile)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
     library.CreateComponentTable();
@@ -279,8 +289,8 @@ TEST(ComponentLookupTest, RegistersOneConnectionPerKeyWithTheDriverDefaults)
     ASSERT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
     const QSqlDatabase connection = QSqlDatabase::database(ConnectionName(library), false);
     EXPECT_EQ(connection.driverName(), QStringLiteral("QSQLITE"));
-    EXPECT_EQ(connection.databaseName(), library.DatabasePath());
-    EXPECT_EQ(connection.connectOptions(), QString());
+    EXPECT_EQ(connection.databaseName(), DatabaseName(library));
+    EXPECT_EQ(connection.connectOptions(), QStringLiteral("QSQLITE_OPEN_URI"));
     EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(QSqlDatabase::connectionNames().size(), connectionsBefore + 1);
 
@@ -316,6 +326,13 @@ TEST(ComponentLookupTest, DatabaseDeletedAfterUseIsNotFoundAndNotRecreated)
 
     EXPECT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
     EXPECT_TRUE(QSqlDatabase::contains(ConnectionName(library)));
+    EXPECT_FALSE(QFileInfo::exists(library.DatabasePath()));
+
+    // Gone between the lookup's check and its open, as under a sync: the key's connection
+    // itself does not create the file either.
+    QSqlDatabase connection = QSqlDatabase::database(ConnectionName(library), false);
+    EXPECT_FALSE(connection.open());
+    EXPECT_EQ(connection.lastError().nativeErrorCode().toInt() & 0xff, 14); // SQLITE_CANTOPEN
     EXPECT_FALSE(QFileInfo::exists(library.DatabasePath()));
 }
 

@@ -19,10 +19,24 @@
 //       (Not standard input and output: under wine, lines between a Qt 6 QProcess and its child
 //       were seen to stay undelivered while other processes kept the machine busy.)
 //       In WAL mode automatic checkpoints are off, so commits stay in the -wal file.
+//   zemvo_library_writer swap DATABASE OLD NEW COUNT
+//       a sync that never replaces: COUNT times removes DATABASE and hard-links OLD and NEW in
+//       turn in its place. A link that finds a file there counts as refused (with that file
+//       when it is empty, a file nobody but a reader can have made), which is removed again.
+//       Prints "swaps S refused R empty E" and exits 0 once every swap went in.
 // Every field of a row names its version ("name-5", "pub-5", "cat-5"), so a reader can tell a
 // whole row from a mixed one.
 
 #include <sqlite3.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +53,7 @@ constexpr int kWriterBusyTimeoutMs = 30000;
 constexpr int kFirstUncommittedVersion = 1000000;
 constexpr int kPollMs = 2;
 constexpr int kIdleLimitMs = 600000;
+constexpr int kSwapAttempts = 100000;
 
 bool Execute(sqlite3* database, const std::string& sql)
 {
@@ -219,17 +234,93 @@ int Serve(sqlite3* database, const char* mode, const std::string& commands)
     }
 }
 
+// Removes the file, or makes sure none is there; on Windows a file a reader holds open is not
+// removed, and the removal is tried again.
+bool RemoveFile(const char* path)
+{
+#ifdef _WIN32
+    for (int attempt = 0; attempt < kSwapAttempts; ++attempt) {
+        if (DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+        std::this_thread::yield();
+    }
+#else
+    if (unlink(path) == 0 || errno == ENOENT) {
+        return true;
+    }
+#endif
+    std::fprintf(stderr, "writer: cannot remove %s\n", path);
+    return false;
+}
+
+enum class Linked { Done, FileInTheWay, Failed };
+
+Linked LinkInPlace(const char* source, const char* path)
+{
+#ifdef _WIN32
+    if (CreateHardLinkA(path, source, nullptr)) {
+        return Linked::Done;
+    }
+    return GetLastError() == ERROR_ALREADY_EXISTS ? Linked::FileInTheWay : Linked::Failed;
+#else
+    if (link(source, path) == 0) {
+        return Linked::Done;
+    }
+    return errno == EEXIST ? Linked::FileInTheWay : Linked::Failed;
+#endif
+}
+
+bool IsEmptyFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    return file && file.tellg() == 0;
+}
+
+int Swap(const char* path, const char* oldPath, const char* newPath, int count)
+{
+    int refused = 0;
+    int empty = 0;
+    for (int swap = 0; swap < count; ++swap) {
+        const char* source = swap % 2 == 0 ? newPath : oldPath;
+        if (!RemoveFile(path)) {
+            return 3;
+        }
+        Linked linked = LinkInPlace(source, path);
+        for (int attempt = 1; linked == Linked::FileInTheWay && attempt < kSwapAttempts;
+             ++attempt) {
+            ++refused;
+            empty += IsEmptyFile(path) ? 1 : 0;
+            if (!RemoveFile(path)) {
+                return 3;
+            }
+            linked = LinkInPlace(source, path);
+        }
+        if (linked != Linked::Done) {
+            std::fprintf(stderr, "writer: cannot link %s to %s\n", source, path);
+            return 3;
+        }
+    }
+    std::printf("swaps %d refused %d empty %d\n", count, refused, empty);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool append = argc == 5 && std::strcmp(argv[1], "append") == 0;
     const bool serve = argc == 5 && std::strcmp(argv[1], "serve") == 0;
-    if (!append && !serve) {
+    const bool swap = argc == 6 && std::strcmp(argv[1], "swap") == 0;
+    if (!append && !serve && !swap) {
         std::fputs("usage: zemvo_library_writer append DATABASE journal|wal COUNT\n"
-                   "       zemvo_library_writer serve DATABASE journal|wal COMMANDS\n",
+                   "       zemvo_library_writer serve DATABASE journal|wal COMMANDS\n"
+                   "       zemvo_library_writer swap DATABASE OLD NEW COUNT\n",
                    stderr);
         return 2;
+    }
+    if (swap) {
+        return Swap(argv[2], argv[3], argv[4], std::atoi(argv[5]));
     }
     sqlite3* database = nullptr;
     if (sqlite3_open_v2(argv[2], &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -96,22 +96,55 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral(u"/数据/Größe/键/ProductLibrary/time.txt") }),
     zemvo::test::CaseName());
 
-TEST(ServiceObjectTest, FolderWithPlaceMarkersAndBackslashesHoldsAWorkingLibrary)
+struct AwkwardPathCase
 {
+    ZEMVO_PRINT_CASE_BY_NAME(AwkwardPathCase)
+    const char* name;
+    QString folder; ///< below a temporary folder
+    QString key;
+};
+
+class AwkwardPathTest : public ::testing::TestWithParam<AwkwardPathCase>
+{ };
+
+// Characters that mean something to Qt's place markers, to SQLite's URIs or to neither, in the
+// folder and in the key: the service reads the library at that path and creates nothing.
+TEST_P(AwkwardPathTest, HoldsAWorkingLibrary)
+{
+    const AwkwardPathCase& c = GetParam();
     const QTemporaryDir parent;
     ASSERT_TRUE(parent.isValid());
-    const QString folder = parent.path() + QStringLiteral("/app%1\\data%2");
-    LocalLibraryFixture library(L"k%3", folder);
+    const QString folder = parent.path() + QLatin1Char('/') + c.folder;
+    LocalLibraryFixture library(c.key.toStdWString(), folder);
     library.CreateComponentTable();
     library.AddComponent(QStringLiteral("7"), QStringLiteral("3"), QStringLiteral(u"名"), QString(),
                          QString());
     library.WriteTimeStampBytes("42\r\n");
 
-    EXPECT_EQ(RunProbe(folder,
-                       { QStringLiteral("component"), QStringLiteral("k%3"), QStringLiteral("7") }),
+    EXPECT_EQ(RunProbe(folder, { QStringLiteral("component"), c.key, QStringLiteral("7") }),
               QStringLiteral(u"3\t名"));
-    EXPECT_EQ(RunProbe(folder, { QStringLiteral("timestamp"), QStringLiteral("k%3") }),
-              QStringLiteral("42\t"));
+    EXPECT_EQ(RunProbe(folder, { QStringLiteral("timestamp"), c.key }), QStringLiteral("42\t"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ServiceObjectTest, AwkwardPathTest,
+    ::testing::Values(
+        AwkwardPathCase { "PlaceMarkersAndBackslash", QStringLiteral("app%1\\data%2"),
+                          QStringLiteral("k%3") },
+        AwkwardPathCase { "Fragment", QStringLiteral("app#data"), QStringLiteral("k#1") },
+        AwkwardPathCase { "PercentEscapes", QStringLiteral("app%20data%"),
+                          QStringLiteral("k%41%") },
+        AwkwardPathCase { "Spaces", QStringLiteral("app data "), QStringLiteral("k 1") },
+        AwkwardPathCase { "NonAscii", QStringLiteral(u"äpp-数据"), QStringLiteral(u"ключ-é") }),
+    zemvo::test::CaseName());
+
+#ifndef _WIN32
+// '?' is not in a Windows file name.
+INSTANTIATE_TEST_SUITE_P(ServiceObjectPosixNames, AwkwardPathTest,
+                         ::testing::Values(AwkwardPathCase { "QueryAndFragmentMarks",
+                                                             QStringLiteral("app?data#1"),
+                                                             QStringLiteral("k?x#y") }),
+                         zemvo::test::CaseName());
+#endif
 
 } // namespace

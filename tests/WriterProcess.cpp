@@ -43,6 +43,13 @@ bool WriterProcess::StartAppending(const QString& databasePath, const QString& m
     return Start({ QStringLiteral("append"), databasePath, mode, QString::number(count) });
 }
 
+bool WriterProcess::StartSwapping(const QString& databasePath, const QString& oldPath,
+                                  const QString& newPath, int count)
+{
+    return Start(
+        { QStringLiteral("swap"), databasePath, oldPath, newPath, QString::number(count) });
+}
+
 bool WriterProcess::Serve(const QString& databasePath, const QString& mode)
 {
     return m_commands.isValid()
@@ -101,6 +108,11 @@ bool WriterProcess::IsRunning()
 QString WriterProcess::Errors()
 {
     return QString::fromLocal8Bit(m_process.readAllStandardError());
+}
+
+QString WriterProcess::Output()
+{
+    return QString::fromLocal8Bit(m_process.readAllStandardOutput());
 }
 
 // Written whole under another name first: the writer never reads half a command.

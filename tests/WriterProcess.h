@@ -30,6 +30,10 @@ public:
     /// Starts a writer that commits versions 1 to count of component "7" as fast as it can,
     /// in "journal" or "wal" mode, and then exits.
     bool StartAppending(const QString& databasePath, const QString& mode, int count);
+    /// Starts a writer that, count times, removes the database and hard-links the file at
+    /// oldPath or newPath in its place, in turn, never replacing a file (see LibraryWriter.cpp).
+    bool StartSwapping(const QString& databasePath, const QString& oldPath, const QString& newPath,
+                       int count);
     /// Starts a writer that keeps one connection to the database open and waits for the
     /// commands below, in "journal" or "wal" mode (WAL without automatic checkpoints).
     bool Serve(const QString& databasePath, const QString& mode);
@@ -51,6 +55,8 @@ public:
     bool IsRunning();
     /// What the writer wrote to standard error so far, for a failure message.
     QString Errors();
+    /// What the writer wrote to standard output so far.
+    QString Output();
 
 private:
     bool Start(const QStringList& arguments);
