@@ -53,11 +53,12 @@ QSqlDatabase NameTaken(LookupOutcome& outcome, const QSqlDatabase& registered)
     return Refuse(outcome, LookupCause::NameTaken);
 }
 
-// The connection registered under the key's name, opened, when it is this key's library (the
-// same driver and database); otherwise none, and the cause. It is looked at before anything
-// opens it: the name may be the host's own connection.
-QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QString& connectionName,
-                                   const QSqlDatabase& registered)
+// The connection registered under the key's name when it is this key's library (the same
+// driver and database); otherwise none, and the cause. It is looked at before anything opens
+// it: the name may be the host's own connection. Not opened here: opened on its way out of
+// Qt's registry, a connection that does not open makes Qt warn in the host's log, also when a
+// sync just took the file away; the lookup opens it and says why itself.
+QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QSqlDatabase& registered)
 {
     if (registered.connectionName().isEmpty()
         || registered.driverName() != LocalLibraryLayout::DriverName()) {
@@ -73,13 +74,12 @@ QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QString& connec
         && databaseName != DatabaseName(outcome.databasePath)) {
         return NameTaken(outcome, registered);
     }
-    return QSqlDatabase::database(connectionName, true);
+    return registered;
 }
 
 QSqlDatabase HostConnection(LookupOutcome& outcome, const QString& connectionName)
 {
-    return KeysLibraryConnection(outcome, connectionName,
-                                 QSqlDatabase::database(connectionName, false));
+    return KeysLibraryConnection(outcome, QSqlDatabase::database(connectionName, false));
 }
 
 // Not opened yet. Qt keeps the connection's name also when the driver is missing.
@@ -148,7 +148,7 @@ public:
             return registered;
         }
         // The host may have put a connection of its own under the name since.
-        return KeysLibraryConnection(outcome, key, registered);
+        return KeysLibraryConnection(outcome, registered);
     }
 
 private:

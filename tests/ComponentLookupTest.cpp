@@ -406,10 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LocalLibraryFixture::ReadBytes(library.DatabasePath()).left(100));
             } },
         UnusableDatabaseCase { "PathIsAFolder",
-                               [](LocalLibraryFixture& library) { library.MakeDatabaseAFolder(); },
-                               // The second lookup finds the connection registered and Qt
-                               // opens it on the way out of the registry.
-                               "unable to open database" }),
+                               [](LocalLibraryFixture& library) {
+                                   library.MakeDatabaseAFolder();
+                               } }),
     zemvo::test::CaseName());
 
 } // namespace

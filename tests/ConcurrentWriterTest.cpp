@@ -6,11 +6,15 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using zemvo::test::LocalLibraryFixture;
 using zemvo::test::Service;
@@ -151,5 +155,103 @@ TEST(ConcurrentWriterTest, LookupGivesUpOnALockHeldTooLong)
     ASSERT_NE(after.component, nullptr);
     EXPECT_EQ(after.component->Name, L"name-0");
 }
+
+// A file's removal while readers hold it open, as POSIX has it (Windows refuses it).
+#ifdef Q_OS_UNIX
+// What one thread's lookups found while the library was swapped under them.
+struct SwapTally
+{
+    int lookups = 0;
+    int oldRows = 0;
+    int newRows = 0;
+    int notFound = 0;
+    std::string fault; ///< the first answer that was none of those
+};
+
+void LookUpDuringSwaps(const std::wstring& key, const std::atomic<bool>& writerDone,
+                       std::atomic<int>& looking, SwapTally& tally)
+{
+    constexpr int kMinimumLookups = 50;
+    while (tally.lookups < kMinimumLookups || !writerDone.load()) {
+        const std::shared_ptr<qorv::IProjectComponent> component
+            = Service()->GetComponentOfMaxVersion(key, L"7");
+        if (++tally.lookups == 1) {
+            looking.fetch_add(1);
+        }
+        const std::wstring v = component ? std::to_wstring(component->Version) : std::wstring();
+        if (!component) {
+            ++tally.notFound;
+        } else if ((component->Version == 0 || component->Version == 1)
+                   && component->Name == L"name-" + v && component->PublicCompId == L"pub-" + v
+                   && component->CategoryCode == L"cat-" + v) {
+            ++(component->Version == 0 ? tally.oldRows : tally.newRows);
+        } else if (tally.fault.empty()) {
+            tally.fault = QString::fromStdWString(L"version " + v + L", name " + component->Name)
+                              .toStdString();
+        }
+    }
+}
+
+// A sync that never replaces the library: it removes the file and hard-links the next one into
+// its place, thousands of times, while lookups run on several threads. A lookup never puts a
+// file in the sync's way (the writer's link never finds one, an empty one least of all), and
+// each answers the old row, the new row or nothing.
+TEST(ConcurrentWriterTest, SyncThatRemovesAndLinksInFindsNothingInItsWay)
+{
+    constexpr int kSwaps = 20000;
+    constexpr int kThreads = 4;
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    LocalLibraryFixture oldLibrary(zemvo::test::UniqueLibraryKey());
+    LocalLibraryFixture newLibrary(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, false);
+    zemvo::test::CreateWriterLibrary(oldLibrary, false);
+    zemvo::test::CreateWriterLibrary(newLibrary, false);
+    newLibrary.ExecuteSql("UPDATE ComponentId SET Version = 1, Name = 'name-1',"
+                          " PublicCompId = 'pub-1', CategoryCode = 'cat-1';");
+
+    std::atomic<bool> writerDone { false };
+    std::atomic<int> looking { 0 };
+    std::vector<SwapTally> tallies(kThreads);
+    std::vector<std::thread> threads;
+    for (SwapTally& tally : tallies) {
+        threads.emplace_back(LookUpDuringSwaps, library.Key(), std::cref(writerDone),
+                             std::ref(looking), std::ref(tally));
+    }
+    // The swaps begin once every thread has looked up once.
+    while (looking.load() < kThreads) {
+        std::this_thread::yield();
+    }
+    WriterProcess writer;
+    const bool swapped = writer.StartSwapping(library.DatabasePath(), oldLibrary.DatabasePath(),
+                                              newLibrary.DatabasePath(), kSwaps)
+        && writer.WaitForSuccess();
+    writerDone = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    ASSERT_TRUE(swapped) << writer.Errors().toStdString();
+    library.AdoptDatabaseChanges();
+
+    const QRegularExpressionMatch counts
+        = QRegularExpression(QStringLiteral("^swaps (\\d+) refused (\\d+) empty (\\d+)$"))
+              .match(writer.Output().trimmed());
+    ASSERT_TRUE(counts.hasMatch()) << writer.Output().toStdString();
+    SwapTally total;
+    for (const SwapTally& tally : tallies) {
+        EXPECT_EQ(tally.fault, std::string());
+        total.lookups += tally.lookups;
+        total.oldRows += tally.oldRows;
+        total.newRows += tally.newRows;
+        total.notFound += tally.notFound;
+    }
+    RecordProperty("swaps", counts.captured(1).toStdString());
+    RecordProperty("lookups", total.lookups);
+    RecordProperty("oldRows", total.oldRows);
+    RecordProperty("newRows", total.newRows);
+    RecordProperty("notFound", total.notFound);
+    EXPECT_EQ(counts.captured(2), QStringLiteral("0")) << "links refused";
+    EXPECT_EQ(counts.captured(3), QStringLiteral("0")) << "empty files in the way";
+}
+#endif
 
 } // namespace

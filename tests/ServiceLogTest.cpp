@@ -150,15 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
             "cannot open", false, "unable to open database file Error opening database" }),
     zemvo::test::CaseName());
 
-// The second lookup of a key whose database cannot be opened finds its connection registered;
-// Qt's registry tries to open it on the way out and warns on its own; the service still says
-// why in one message of its own.
+// The second lookup of a key whose database cannot be opened finds its connection registered
+// and takes it out of Qt's registry unopened, so that Qt does not warn on its own: the service
+// says why in one message of its own.
 TEST(ServiceLogTest, RegisteredConnectionThatDoesNotOpen)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
     library.MakeDatabaseAFolder();
     ASSERT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
-    const zemvo::test::ExpectedQtWarning qtWarning(QStringLiteral("unable to open database"));
     const ServiceLog log;
 
     ASSERT_EQ(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
