@@ -1072,6 +1072,63 @@ TEST(DiagnosticProgramTest, CheckSuggestsTheIndexALibraryLacks)
     EXPECT_EQ(json.value("timestamp").toInt(), 5);
 }
 
+struct PlanCase
+{
+    ZEMVO_PRINT_CASE_BY_NAME(PlanCase)
+    const char* name;
+    State state;
+    const char* planStep; ///< part of the plan's first step; empty: SQLite gives no plan
+    const char* indexedText;
+};
+
+class ProgramPlanTest : public ::testing::TestWithParam<PlanCase>
+{ };
+
+// The plan comes from the schema alone: check shows it whenever SQLite gives one, also where
+// the lookup itself fails, and says "no" only for an index it found missing.
+TEST_P(ProgramPlanTest, CheckShowsThePlanHoweverTheLookupEnds)
+{
+    const PlanCase& c = GetParam();
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::WriterProcess writer;
+    std::unique_ptr<Fifo> fifo;
+    MakeLibrary(library, c.state, writer, fifo);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const QJsonObject json = RunProgram(InAppData({ "--json", "check", Key(library) })).Json();
+    const QString text = RunProgram(InAppData({ "check", Key(library) })).Out();
+
+    EXPECT_FALSE(json.value("lookupRuns").toBool());
+    const QJsonArray plan = json.value("queryPlan").toArray();
+    EXPECT_FALSE(json.contains("suggestedIndex"));
+    if (*c.planStep == '\0') {
+        EXPECT_EQ(plan, QJsonArray());
+        EXPECT_TRUE(json.value("indexed").isNull())
+            << json.value("indexed").toVariant().toString().toStdString();
+    } else {
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_TRUE(plan.first().toString().contains(QString::fromUtf8(c.planStep)))
+            << plan.first().toString().toStdString();
+        EXPECT_EQ(json.value("indexed"), true);
+        EXPECT_TRUE(text.contains(QStringLiteral("query plan:"))) << text.toStdString();
+    }
+    const QRegularExpression indexedLine(QStringLiteral("^indexed: +(.*)$"),
+                                         QRegularExpression::MultilineOption);
+    EXPECT_EQ(indexedLine.match(text).captured(1), QString::fromUtf8(c.indexedText))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DiagnosticProgramTest, ProgramPlanTest,
+    ::testing::Values(
+        // The table's and the index's pages overwritten, the schema intact.
+        PlanCase { "Damaged", State::Damaged,
+                   "SEARCH ComponentId USING INDEX ComponentId_Id_Version (Id=?)", "yes" },
+        // The query names a column the table lacks: SQLite plans nothing.
+        PlanCase { "NoVersionColumn", State::NoVersionColumn, "",
+                   "not found out: SQLite gave no query plan" }),
+    zemvo::test::CaseName());
+
 TEST(DiagnosticProgramTest, CheckOfAMissingLibraryCreatesNothing)
 {
     const ProgramRun run = RunProgram({ "--appdata", EmptyAppData(), "check", "absent" });

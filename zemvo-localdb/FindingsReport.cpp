@@ -6,6 +6,7 @@
 #include <ZemvoInternal/LocalLibraryLayout.h>
 
 #include <QJsonArray>
+#include <QJsonValue>
 
 namespace zemvo::localdb {
 
@@ -40,7 +41,8 @@ QJsonObject FindingsJson(const Environment& environment, const LibraryFindings& 
         { QStringLiteral("lookupRuns"), findings.lookupRuns },
         { QStringLiteral("numericIds"), static_cast<qint64>(findings.numericIdCount) },
         { QStringLiteral("queryPlan"), QJsonArray::fromStringList(findings.queryPlan) },
-        { QStringLiteral("indexed"), findings.indexed },
+        { QStringLiteral("indexed"),
+          findings.IndexKnown() ? QJsonValue(findings.indexed) : QJsonValue() },
         { QStringLiteral("usable"), findings.Usable() },
         { QStringLiteral("healthy"), findings.Healthy() },
         { QStringLiteral("problems"), problems },
@@ -114,7 +116,10 @@ QString FindingsText(const Environment& environment, const LibraryFindings& find
         for (const QString& step : findings.queryPlan) {
             fields.append({ QStringLiteral("query plan"), step });
         }
-        fields.append({ QStringLiteral("indexed"), YesNo(findings.indexed) });
+        fields.append({ QStringLiteral("indexed"),
+                        findings.IndexKnown() ? YesNo(findings.indexed)
+                                              : QStringLiteral("not found out: SQLite gave no "
+                                                               "query plan") });
     }
     fields.append({ QStringLiteral("time stamp"),
                     findings.timeStampError.isEmpty() ? QString::number(findings.timeStamp)

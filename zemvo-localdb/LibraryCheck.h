@@ -64,7 +64,7 @@ struct LibraryFindings
     int lookupErrorCode = 0; ///< SQLite's primary result code of its failure
     std::int64_t numericIdCount = -1; ///< rows whose Id is stored as a number, not as text
     QString numericId; ///< one of those ids, as a lookup would ask for it
-    QStringList queryPlan; ///< EXPLAIN QUERY PLAN of the service's lookup
+    QStringList queryPlan; ///< EXPLAIN QUERY PLAN of the service's lookup; empty without one
     QString suggestedIndex; ///< the index to add when the lookup is not served by one
     std::int64_t timeStamp = -1;
     QString timeStampError;
@@ -84,8 +84,10 @@ struct LibraryFindings
     bool tableExists = false;
     bool lookupRuns = false; ///< the lookup's query prepares and runs
     bool numericIdFound = false; ///< the lookup of numericId finds its row
-    bool indexed = false;
+    bool indexed = false; ///< the query plan shows an index serving the lookup
 
+    /// Whether the check found out if an index serves the lookup: SQLite gave a query plan.
+    bool IndexKnown() const { return !queryPlan.isEmpty(); }
     /// Lookups can find rows: no problem makes every lookup fail.
     bool Usable() const;
     /// Nothing wrong: exit status 0.

@@ -3,6 +3,7 @@
 #include "Environment.h"
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/SqliteUri.h>
 #include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 #include <ZemvoLocalDbService/private/ComponentLookup_p.h>
@@ -13,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -246,6 +246,10 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
                    FirstValue(database,
                               QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
                                   .arg(layout::IdColumn(), layout::ComponentTable())));
+    // SQLite plans the query from the schema alone: a plan also where the lookup then fails on
+    // what the table's pages hold.
+    findings.queryPlan = ExplainLookup(database);
+    findings.indexed = IsServedByIndex(findings.queryPlan);
     findings.lookupPrepared = lookup.cause != qorv::LookupCause::QueryNotPrepared;
     findings.lookupErrorCode = lookup.ResultCode();
     findings.lookupRuns = lookup.cause != qorv::LookupCause::QueryNotPrepared
@@ -256,8 +260,6 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
         return;
     }
     ExamineIds(database, findings);
-    findings.queryPlan = ExplainLookup(database);
-    findings.indexed = IsServedByIndex(findings.queryPlan);
 }
 
 // One connection of the check's own, removed again however the reading ends.
@@ -351,9 +353,8 @@ void ExamineDatabase(LibraryFindings& findings)
         // the database file holds every commit.
         findings.readThrough = QStringLiteral("read-only and immutable, in place");
         CheckConnection connection(
-            QUrl::fromLocalFile(findings.databasePath).toString(QUrl::FullyEncoded)
-                + QStringLiteral("?immutable=1"),
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            qorv::SqliteUri::FromPath(findings.databasePath, QStringLiteral("immutable=1")),
+            QStringLiteral("QSQLITE_OPEN_READONLY;") + qorv::SqliteUri::UriConnectOption());
         ReadThrough(connection, findings);
         return;
     }

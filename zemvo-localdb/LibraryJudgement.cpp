@@ -160,7 +160,7 @@ void JudgeContent(LibraryFindings& findings)
                             findings.numericId),
                    Fix::TextIds(), findings.numericIdCount == findings.rowCount);
     }
-    if (!findings.indexed) {
+    if (findings.IndexKnown() && !findings.indexed) {
         findings.suggestedIndex
             = QStringLiteral("CREATE INDEX %1_%2_%3 ON %1 (%2, %3);")
                   .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn());
@@ -299,6 +299,9 @@ QString LibraryFindings::Verdict() const
     if (Healthy() && indexed) {
         return QStringLiteral("healthy: lookups and the time stamp work, and an index serves "
                               "the lookup");
+    }
+    if (Healthy() && !IndexKnown()) {
+        return QStringLiteral("healthy: lookups and the time stamp work");
     }
     if (Healthy()) {
         return QStringLiteral("healthy: lookups and the time stamp work; no index serves the "
