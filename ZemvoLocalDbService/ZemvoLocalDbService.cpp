@@ -5,17 +5,14 @@
 #include <ZemvoInternal/ServiceMessages.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoInternal/SyncabilityRule.h>
+#include <ZemvoInternal/TimeStampFile.h>
 #include <ZemvoInternal/WideText.h>
 #include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QStringList>
 
 #include <atomic>
 #include <exception>
@@ -176,43 +173,23 @@ bool ZemvoLocalDbService::IsComponentSyncable(const std::wstring& libraryKey,
 std::int64_t ZemvoLocalDbService::GetLastSyncTimeStamp(std::wstring libraryKey,
                                                        std::wstring& errorMessage) const
 {
-    constexpr std::int64_t failed = -1;
-    QString path;
-    const auto fail = [&](std::wstring message) {
-        qCDebug(Log, "%s", qUtf8Printable(Messages::TimeStampNotRead(libraryKey, path, message)));
-        return Fail(errorMessage, std::move(message), failed);
-    };
-    try {
-        path = GetLastSyncTimeStampPath(libraryKey);
-        // One QFileInfo answers both questions below from a single stat of the path.
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            return fail(Messages::TimeStampFileMissing(path));
+    // Composed here, not by GetLastSyncTimeStampPath: where composing fails, the reading says
+    // what failed instead of a missing file at an empty path.
+    TimeStampFile::Reading reading = TimeStampFile::Read([&] {
+        return LocalLibraryLayout::ComposeLocalPath(m_appDataFolder, libraryKey,
+                                                    LocalLibraryLayout::TimeStampRelativePath());
+    });
+    if (!reading.errorMessage.empty()) {
+        try {
+            qCDebug(Log, "%s",
+                    qUtf8Printable(Messages::TimeStampNotRead(libraryKey, reading.path,
+                                                              reading.errorMessage)));
+        } catch (const std::exception&) {
+            // Not said, for want of memory to say it in: the answer stands.
         }
-        // Opening a FIFO or a device would block the caller's thread, often the host's UI
-        // thread, until some writer turns up: only a regular file is read.
-        QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-            return fail(Messages::FileNotOpened(path));
-        }
-        const QByteArray content = file.readAll();
-        file.close();
-
-        const QStringList lines = QString::fromUtf8(content).split(
-            QStringLiteral("\r\n"), Qt::KeepEmptyParts, Qt::CaseSensitive);
-        if (lines.isEmpty()) {
-            return fail(Messages::TimeStampNotFound());
-        }
-        bool converted = false;
-        const qlonglong timeStamp = lines.first().toLongLong(&converted, 10);
-        if (!converted) {
-            return fail(Messages::TimeStampNotParsed());
-        }
-        errorMessage.clear();
-        return timeStamp;
-    } catch (const std::exception& exception) {
-        return fail(Messages::FromException(exception));
     }
+    errorMessage = std::move(reading.errorMessage);
+    return reading.timeStamp;
 }
 
 bool ZemvoLocalDbService::SyncComponents(std::wstring& errorMessage) const

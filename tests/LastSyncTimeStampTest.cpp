@@ -1,6 +1,7 @@
 #include "LocalLibraryFixture.h"
 #include "TestAppData.h"
 
+#include <ZemvoInternal/TimeStampFile.h>
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -127,6 +130,22 @@ TEST(LastSyncTimeStampTest, MissingFileNamesTheComposedPath)
 
     EXPECT_EQ(message, L"time stamp file not exist " + Quoted(library.TimeStampPath()));
     EXPECT_FALSE(QFileInfo::exists(library.KeyFolder()));
+}
+
+// Composing the path throws only where memory runs out for a key of some gigabytes, which no
+// test can give: the reading the service makes is given a path that throws instead. What failed
+// is said, never a missing file at a path that was not composed.
+TEST(LastSyncTimeStampTest, PathThatCannotBeComposedSaysWhatFailed)
+{
+    const qorv::TimeStampFile::Reading outOfMemory
+        = qorv::TimeStampFile::Read([]() -> QString { throw std::bad_alloc(); });
+    EXPECT_EQ(outOfMemory.timeStamp, -1);
+    EXPECT_EQ(outOfMemory.errorMessage, QString::fromUtf8(std::bad_alloc().what()).toStdWString());
+    EXPECT_EQ(outOfMemory.path, QString());
+
+    const qorv::TimeStampFile::Reading failed = qorv::TimeStampFile::Read(
+        []() -> QString { throw std::runtime_error("path not composed: \xc3\xa9"); });
+    EXPECT_EQ(failed.errorMessage, L"path not composed: \u00e9");
 }
 
 TEST(LastSyncTimeStampTest, FileThatCannotBeOpenedIsReported)

@@ -197,7 +197,8 @@ QString TimeStampNotRead(const std::wstring& libraryKey, const QString& path,
 {
     const QString text = QString::fromStdWString(reason);
     return Library(libraryKey) + QStringLiteral("no time stamp: ") + text
-        + (text.contains(Quoted(path)) ? QString() : QStringLiteral(" in ") + Quoted(path));
+        + (path.isEmpty() || text.contains(Quoted(path)) ? QString()
+                                                         : QStringLiteral(" in ") + Quoted(path));
 }
 
 QString HandedOver(const std::wstring& commandId, const QString& parameters, bool answer)
