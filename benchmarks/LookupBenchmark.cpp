@@ -185,12 +185,12 @@ bool SameRow(const qorv::IProjectComponent& component, const zemvo::bench::RawRo
         && component.CategoryCode == wide(row.categoryCode);
 }
 
-// The service, raw SQLite making the same calls and raw SQLite with one open, taking turns
-// component by component; every turn checks that the service read raw SQLite's row.
+// The service, raw SQLite making the same calls and raw SQLite opening the plain path, taking
+// turns component by component; every turn checks that the service read raw SQLite's row.
 void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
 {
     RawLookup sameCalls(library.fileSystemFolder, library.fileSystemKey);
-    RawLookup oneOpen(library.fileSystemFolder, library.fileSystemKey);
+    RawLookup plainPath(library.fileSystemFolder, library.fileSystemKey);
     std::array<double, 3> us {};
     EachCall(state, "the service did not read raw SQLite's row", [&](long long i) {
         const std::string id = library.ComponentIdUtf8(i).toStdString();
@@ -198,16 +198,17 @@ void ServiceAgainstRaw(benchmark::State& state, const BenchmarkLibrary& library)
         TakeTurns<3>(i,
                      { [&] { component = LookUp(library, i); }, [&] { sameCalls.LookUp(id); },
                        [&] {
-                           oneOpen.LookUp(id, false);
+                           plainPath.LookUp(id, RawLookup::OpenBy::Path);
                        } },
                      us);
         return component && SameRow(*component, sameCalls.Row());
     });
     state.counters["service_us"] = PerTurn(us[0]);
     state.counters["raw_same_calls_us"] = PerTurn(us[1]);
-    state.counters["raw_one_open_us"] = PerTurn(us[2]);
+    state.counters["raw_plain_path_us"] = PerTurn(us[2]);
     state.counters["ratio_same_calls"] = Ratio(us[0], us[1]);
-    state.counters["ratio_one_open"] = Ratio(us[0], us[2]);
+    state.counters["ratio_plain_path"] = Ratio(us[0], us[2]);
+    state.counters["ratio_uri_open"] = Ratio(us[1], us[2]);
 }
 
 // Lookups on the smallest and the largest indexed library taking turns, by the service and by

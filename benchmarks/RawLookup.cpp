@@ -1,6 +1,7 @@
 #include "RawLookup.h"
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/SqliteUri.h>
 
 #include <QFile>
 
@@ -30,25 +31,26 @@ namespace layout = qorv::LocalLibraryLayout;
 RawLookup::RawLookup(const std::string& appDataFolder, const std::string& key)
     : m_path(appDataFolder + '/' + key + '/'
              + QFile::encodeName(layout::DatabaseRelativePath()).toStdString())
+    , m_uri(qorv::SqliteUri::FromPath(QFile::decodeName(m_path.c_str()),
+                                      qorv::SqliteUri::ReadWriteParameters())
+                .toStdString())
     , m_sql(layout::NewestRowQuery().toStdString())
 { }
 
-void RawLookup::Open()
+void RawLookup::Open(OpenBy openBy)
 {
-    // The flags of sqlite3_open: what a program of its own would pass.
-    Check(sqlite3_open_v2(m_path.c_str(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                          nullptr)
-              == SQLITE_OK,
-          "database does not open");
+    // The flags of sqlite3_open, what a program of its own passes; Qt's driver adds
+    // SQLITE_OPEN_URI for a connection with QSQLITE_OPEN_URI.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const bool opened = openBy == OpenBy::Uri
+        ? sqlite3_open_v2(m_uri.c_str(), &m_database, flags | SQLITE_OPEN_URI, nullptr) == SQLITE_OK
+        : sqlite3_open_v2(m_path.c_str(), &m_database, flags, nullptr) == SQLITE_OK;
+    Check(opened, "database does not open");
 }
 
-void RawLookup::LookUp(const std::string& componentId, bool reopen)
+void RawLookup::LookUp(const std::string& componentId, OpenBy openBy)
 {
-    Open();
-    if (reopen) {
-        sqlite3_close(m_database);
-        Open();
-    }
+    Open(openBy);
     sqlite3_stmt* statement = nullptr;
     const bool prepared
         = sqlite3_prepare_v2(m_database, m_sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;

@@ -168,8 +168,12 @@ def main():
         w(row(f"`GetComponentOfMaxVersion` at most 1.30 times raw SQLite making the same calls, "
               f"N = {target:,}, indexed",
               f"**{same:.2f}** (alternating pairs; {total['service'] / total['raw']:.2f} in "
-              f"instructions at N = {profile_size:,}); {pair(target)['ratio_one_open']:.2f} "
-              "against one raw open", met(same <= 1.30)))
+              f"instructions at N = {profile_size:,}); {pair(target)['ratio_plain_path']:.2f} "
+              "against raw SQLite opening the plain path", met(same <= 1.30)))
+        uri = pair(target).get("ratio_uri_open")
+        w(row(f"the open by a URI that never creates the file at most a few percent (1.05 times) "
+              f"dearer than by the plain path, raw SQLite, N = {target:,}, indexed",
+              f"**{uri:.2f}** (alternating pairs)", met(uri <= 1.05)))
     growth = cases.get(f"GrowthPairs/{sizes[0]}/{sizes[-1]}", {})
     if growth:
         w(row(f"its time at N = {sizes[-1]:,} at most 1.3 times its time at N = {sizes[0]:,}, "
@@ -209,21 +213,20 @@ def main():
 
     w("## Lookup against raw SQLite\n")
     w("`ServiceAgainstRaw`: `GetComponentOfMaxVersion` against the sqlite3 C library making the "
-      "calls the lookup makes (`benchmarks/RawLookup.cpp`): open, close and open again (the "
-      "registry's `QSqlDatabase::database(key, true)` opens the key's connection and `open()` "
-      "makes Qt's driver close and open it), prepare, bind, step, read the five columns, "
-      "finalize, close, with the query text of the service's own definition; and against raw "
-      "SQLite with one open, the least a lookup needs. Every turn checks that the service read "
-      "raw SQLite's row.\n")
-    w(head("rlrrrrr", "N", "index", "service", "raw, same calls", "raw, one open",
-           "÷ same calls", "÷ one open"))
+      "calls the lookup makes (`benchmarks/RawLookup.cpp`): open by the URI the service's "
+      "connections name the file with (`mode=rw`, never creating it), prepare, bind, step, read "
+      "the five columns, finalize, close, with the query text of the service's own definition; "
+      "and against raw SQLite making those calls with an open of the plain path, which may "
+      "create the file. Every turn checks that the service read raw SQLite's row.\n")
+    w(head("rlrrrrrr", "N", "index", "service", "raw, same calls", "raw, plain path",
+           "÷ same calls", "÷ plain path", "URI ÷ plain path"))
     for n in sizes:
         for index in INDEX:
             p = pair(n, index)
             if p:
                 w(row(f"{n:,}", INDEX[index], fmt(p["service_us"]), fmt(p["raw_same_calls_us"]),
-                      fmt(p["raw_one_open_us"]), f"{p['ratio_same_calls']:.2f}",
-                      f"{p['ratio_one_open']:.2f}"))
+                      fmt(p["raw_plain_path_us"]), f"{p['ratio_same_calls']:.2f}",
+                      f"{p['ratio_plain_path']:.2f}", f"{p['ratio_uri_open']:.2f}"))
     w("")
     if growth:
         w(f"**Growth.** `GrowthPairs` alternates lookups on the indexed libraries of {sizes[0]:,} "
