@@ -213,9 +213,10 @@ TEST(ConcurrentWriterTest, SyncThatRemovesAndLinksInFindsNothingInItsWay)
     std::atomic<int> looking { 0 };
     std::vector<SwapTally> tallies(kThreads);
     std::vector<std::thread> threads;
-    for (SwapTally& tally : tallies) {
+    threads.reserve(tallies.size());
+    for (std::size_t index = 0; index < tallies.size(); ++index) {
         threads.emplace_back(LookUpDuringSwaps, library.Key(), std::cref(writerDone),
-                             std::ref(looking), std::ref(tally));
+                             std::ref(looking), std::ref(tallies[index]));
     }
     // The swaps begin once every thread has looked up once.
     while (looking.load() < kThreads) {
