@@ -300,6 +300,24 @@ TEST(ComponentLookupTest, RegistersOneConnectionPerKeyThatNeverCreatesTheFile)
     EXPECT_FALSE(IsConnectionOpen(library));
 }
 
+// A connection the host added under the key's name to the key's own file, named by its plain
+// path, is the key's library: read, and left registered as the host made it.
+TEST(ComponentLookupTest, HostsConnectionToTheKeysFileByItsPathIsRead)
+{
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("n"),
+                         QStringLiteral("p"), QStringLiteral("c"));
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName(library))
+        .setDatabaseName(library.DatabasePath());
+
+    EXPECT_NE(Service()->GetComponentOfMaxVersion(library.Key(), L"7"), nullptr);
+
+    const QSqlDatabase host = QSqlDatabase::database(ConnectionName(library), false);
+    EXPECT_EQ(host.databaseName(), library.DatabasePath());
+    EXPECT_EQ(host.connectOptions(), QString());
+}
+
 TEST(ComponentLookupTest, MissingDatabaseAddsNoConnectionAndCreatesNothing)
 {
     LocalLibraryFixture noFolder(UniqueLibraryKey());
