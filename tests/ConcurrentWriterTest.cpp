@@ -250,8 +250,8 @@ TEST(ConcurrentWriterTest, SyncThatRemovesAndLinksInFindsNothingInItsWay)
     RecordProperty("oldRows", total.oldRows);
     RecordProperty("newRows", total.newRows);
     RecordProperty("notFound", total.notFound);
-    EXPECT_EQ(counts.captured(2), QStringLiteral("0")) << "links refused";
-    EXPECT_EQ(counts.captured(3), QStringLiteral("0")) << "empty files in the way";
+    EXPECT_EQ(counts.captured(2).toInt(), 0) << "links that found a file in their way";
+    EXPECT_EQ(counts.captured(3).toInt(), 0) << "of them empty files";
 }
 #endif
 

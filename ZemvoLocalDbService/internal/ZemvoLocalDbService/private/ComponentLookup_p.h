@@ -30,7 +30,7 @@ namespace qorv {
 /// What a lookup came to: a component, or the one reason it has none.
 enum class LookupCause {
     Found,
-    NoDatabaseFile, ///< no file at the database's path: nothing is opened, nothing created
+    NoDatabaseFile, ///< no file at the database's path, when checked or when opened: none created
     DriverNotAvailable, ///< Qt's SQLite driver plugin is not there
     NameTaken, ///< a connection that is not the service's holds the key's name; left alone
     ConnectionLost, ///< the key's connection went while the lookup took it; nothing to say
