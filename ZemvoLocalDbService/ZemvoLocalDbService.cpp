@@ -117,6 +117,10 @@ bool HandOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage, const S
     }
 }
 
+// The service's folder, which the private lookup reads below too: set once, by the constructor,
+// before Get hands the instance out.
+const QString* s_pAppDataFolder = nullptr;
+
 } // namespace
 
 ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
@@ -130,7 +134,9 @@ ZemvoLocalDbService* ZemvoLocalDbService::Get()
 
 ZemvoLocalDbService::ZemvoLocalDbService()
     : m_appDataFolder(WideText::FromWide(PathUtils::GetAppDataLocalAppFolderPath()))
-{ }
+{
+    s_pAppDataFolder = &m_appDataFolder;
+}
 
 ZemvoLocalDbService::ZemvoLocalDbService(const ZemvoLocalDbService& other) = default;
 
@@ -154,8 +160,7 @@ std::shared_ptr<IProjectComponent>
 ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
                                               const std::wstring& componentId) const
 {
-    const LookupOutcome outcome
-        = ComponentLookup::LookUpNewest(m_appDataFolder, libraryKey, componentId);
+    const LookupOutcome outcome = ComponentLookup::LookUpNewest(libraryKey, componentId);
     try {
         SayWhyNotFound(outcome, libraryKey, componentId);
     } catch (const std::exception&) {
@@ -236,6 +241,13 @@ bool ZemvoLocalDbService::SyncComponent(const std::wstring& /*libraryKey*/,
             described = Messages::UpdateParameters(componentId, version);
             return answer;
         });
+}
+
+const QString& ZemvoPrivate::ComponentLookup::AppDataFolder()
+{
+    // Get's one initialisation orders the constructor's write before this read on every thread.
+    ZemvoLocalDbService::Get();
+    return *s_pAppDataFolder;
 }
 
 } // namespace qorv

@@ -44,8 +44,8 @@ TEST_P(LookupOutcomeTest, NamesTheCauseAndSQLitesResultCode)
     LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     c.prepare(library);
 
-    const qorv::LookupOutcome outcome = qorv::ComponentLookup::LookUpNewest(
-        zemvo::test::AppDataFolder(), library.Key(), c.componentId);
+    const qorv::LookupOutcome outcome
+        = qorv::ComponentLookup::LookUpNewest(library.Key(), c.componentId);
 
     EXPECT_EQ(outcome.cause, c.cause) << outcome.error.text().toStdString();
     EXPECT_EQ(outcome.ResultCode(), c.resultCode) << outcome.error.text().toStdString();

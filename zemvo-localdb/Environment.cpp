@@ -1,8 +1,7 @@
 #include "Environment.h"
 
-#include <Qorv.Tools/PathUtils.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
-#include <ZemvoInternal/WideText.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -67,8 +66,7 @@ Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
     environment.sqliteVersion = SqliteVersion();
     environment.driverAvailable = !environment.sqliteVersion.isEmpty();
     environment.pluginFolders = QCoreApplication::libraryPaths();
-    environment.appDataFolder
-        = qorv::WideText::FromWide(qorv::PathUtils::GetAppDataLocalAppFolderPath());
+    environment.appDataFolder = qorv::ComponentLookup::AppDataFolder();
     if (appDataOption) {
         environment.appDataSource = QStringLiteral("--appdata");
     } else if (!qEnvironmentVariableIsEmpty("QORV_LOCAL_APPDATA")) {

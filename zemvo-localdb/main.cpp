@@ -77,8 +77,7 @@ Lookup LookUp(const Environment& environment, const Request& request)
 {
     const std::wstring key = request.libraryKey.toStdWString();
     const std::wstring id = request.componentId.toStdWString();
-    const qorv::LookupOutcome outcome
-        = qorv::ComponentLookup::LookUpNewest(environment.appDataFolder, key, id);
+    const qorv::LookupOutcome outcome = qorv::ComponentLookup::LookUpNewest(key, id);
     Lookup lookup;
     lookup.component = outcome.component;
     if (lookup.component) {

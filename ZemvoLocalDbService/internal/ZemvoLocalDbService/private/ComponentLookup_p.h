@@ -69,11 +69,15 @@ inline int PrimaryResultCode(const QSqlError& error)
     return error.isValid() ? error.nativeErrorCode().toInt() & 0xff : 0;
 }
 
-/// The newest row of the component in the key's library below the folder, or why there is
-/// none. Takes the key's connection for this thread, opens it, runs the one query and closes
-/// it again; throws nothing.
-ZEMVOLOCALDBSERVICE_EXPORT LookupOutcome LookUpNewest(const QString& appDataFolder,
-                                                      const std::wstring& libraryKey,
+/// The application-data folder the service reads below: read once for the process, on the
+/// first ZemvoLocalDbService::Get (which this calls). A program that chooses the folder sets
+/// QORV_LOCAL_APPDATA before, as a host would.
+ZEMVOLOCALDBSERVICE_EXPORT const QString& AppDataFolder();
+
+/// The newest row of the component in the key's library below the service's folder, or why
+/// there is none: the lookup GetComponentOfMaxVersion makes. Takes the key's connection for
+/// this thread, opens it, runs the one query and closes it again; throws nothing.
+ZEMVOLOCALDBSERVICE_EXPORT LookupOutcome LookUpNewest(const std::wstring& libraryKey,
                                                       const std::wstring& componentId);
 
 /// The query and the reading of its row, as LookUpNewest runs them, on a connection the caller
