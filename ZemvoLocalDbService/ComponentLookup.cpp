@@ -1,4 +1,4 @@
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
+#include "ComponentLookup_p.h"
 
 #include <ZemvoInternal/ComponentRecord.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>

@@ -1,12 +1,13 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
+#include "ComponentLookup_p.h"
+
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/ServiceMessages.h>
 #include <ZemvoInternal/SyncCommandIds.h>
 #include <ZemvoInternal/SyncabilityRule.h>
 #include <ZemvoInternal/WideText.h>
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>

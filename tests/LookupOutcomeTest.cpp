@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LookupOutcomeTest, PrimaryResultCodeIsTheLowByteOfAnExtendedOne)
 {
     const auto code = [](const char* native) {
-        return qorv::ComponentLookup::PrimaryResultCode(QSqlError(QString(), QStringLiteral("e"),
-                                                                  QSqlError::StatementError,
-                                                                  QString::fromLatin1(native)));
+        return qorv::LookupOutcome::PrimaryResultCode(QSqlError(QString(), QStringLiteral("e"),
+                                                                QSqlError::StatementError,
+                                                                QString::fromLatin1(native)));
     };
     EXPECT_EQ(code("5"), 5); // SQLITE_BUSY, as Qt 5 reports it
     EXPECT_EQ(code("517"), 5); // SQLITE_BUSY_SNAPSHOT, as Qt 6 may
     EXPECT_EQ(code("266"), 10); // SQLITE_IOERR_READ
-    EXPECT_EQ(qorv::ComponentLookup::PrimaryResultCode(QSqlError()), 0);
+    EXPECT_EQ(qorv::LookupOutcome::PrimaryResultCode(QSqlError()), 0);
 }
 
 } // namespace

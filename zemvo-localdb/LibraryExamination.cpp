@@ -211,7 +211,7 @@ bool Probe(const QSqlDatabase& database, LibraryFindings& findings)
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         findings.databaseError = probe.lastError().text();
-        findings.databaseErrorCode = qorv::ComponentLookup::PrimaryResultCode(probe.lastError());
+        findings.databaseErrorCode = qorv::LookupOutcome::PrimaryResultCode(probe.lastError());
         return false;
     }
     return true;

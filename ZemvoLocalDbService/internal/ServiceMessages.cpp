@@ -1,8 +1,8 @@
 #include <ZemvoInternal/ServiceMessages.h>
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/LookupOutcome.h>
 #include <ZemvoInternal/WideText.h>
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QCoreApplication>
 #include <QLatin1Char>
