@@ -92,6 +92,22 @@ norq::ICommandManager* ManagerWithCommand(const std::wstring& commandId, std::ws
     return manager;
 }
 
+// The failure of a hand-over, in errorMessage and the log. Wording it allocates, which may fail
+// in turn (the failure may be a bad_alloc): nothing escapes, and the answer stays false, with
+// errorMessage left empty when there was no memory to say why.
+bool NotHandedOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage,
+                   const std::exception& exception) noexcept
+{
+    try {
+        std::wstring reason = Messages::FromException(exception);
+        errorMessage.swap(reason);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::NotHandedOver(commandIdOf(), errorMessage)));
+    } catch (...) {
+        // Not said: the answer stands.
+    }
+    return false;
+}
+
 // Hands the command over when the manager has it: send(manager, commandId, parameters) sends it
 // and describes its parameters for the log. True once it was sent, whatever the manager
 // answered; errorMessage is emptied before the command runs.
@@ -111,10 +127,8 @@ bool HandOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage, const S
         qCDebug(Log, "%s", qUtf8Printable(Messages::HandedOver(commandId, parameters, answer)));
         return true;
     } catch (const std::exception& exception) {
-        qCDebug(Log, "%s",
-                qUtf8Printable(
-                    Messages::NotHandedOver(commandIdOf(), Messages::FromException(exception))));
-        return Fail(errorMessage, Messages::FromException(exception), false);
+        errorMessage.clear();
+        return NotHandedOver(commandIdOf, errorMessage, exception);
     }
 }
 
@@ -124,6 +138,9 @@ const QString* s_pAppDataFolder = nullptr;
 
 } // namespace
 
+// s_pInstance and the copy operations below do nothing for the service (Get's static holds the
+// instance, and nothing copies it), but they are exported symbols of the 1.0 ABI that hosts'
+// binaries were built against (AbiCompatibilityTest): they stay.
 ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
 
 ZemvoLocalDbService* ZemvoLocalDbService::Get()

@@ -371,7 +371,7 @@ int main(int argc, char** argv)
     }
     // The service reads its folder once, on the first Get: set it before.
     if (request.appDataFolder) {
-        qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", *request.appDataFolder);
+        zemvo::support::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", *request.appDataFolder);
     }
     return Run(request);
 }
