@@ -217,7 +217,7 @@ bool Probe(const QSqlDatabase& database, LibraryFindings& findings)
     return true;
 }
 
-void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
+void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings, Reading reading)
 {
     findings.databaseOpens = true;
     findings.databaseError.clear();
@@ -228,7 +228,7 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
     for (LibraryFindings::Column& column : findings.columns) {
         column.exists = columnNames.contains(column.name, Qt::CaseInsensitive);
     }
-    if (!findings.tableExists) {
+    if (!findings.tableExists || reading == Reading::Readability) {
         return;
     }
     QString countError;
@@ -296,7 +296,7 @@ private:
 
 // Reads the database through the connection and records what it finds; false, with the error
 // recorded, when it does not open.
-bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings)
+bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings, Reading reading)
 {
     if (!connection.Opened()) {
         findings.databaseError = connection.OpenError();
@@ -305,13 +305,14 @@ bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings)
     if (!Probe(connection.Database(), findings)) {
         return false;
     }
-    ExamineContent(connection.Database(), findings);
+    ExamineContent(connection.Database(), findings, reading);
     return true;
 }
 
 // Copies the database with the side files SQLite must see into a temporary folder, and reads
 // it there read-write: SQLite rolls back or checkpoints in the copy, never in the library.
-void ReadCopy(LibraryFindings& findings, const QStringList& sideFiles, const QString& why)
+void ReadCopy(LibraryFindings& findings, Reading reading, const QStringList& sideFiles,
+              const QString& why)
 {
     const QTemporaryDir copyFolder;
     if (!copyFolder.isValid()) {
@@ -331,18 +332,18 @@ void ReadCopy(LibraryFindings& findings, const QStringList& sideFiles, const QSt
     findings.readThrough
         = QStringLiteral("a copy in a temporary folder, deleted afterwards (%1)").arg(why);
     CheckConnection connection(copy, QString());
-    ReadThrough(connection, findings);
+    ReadThrough(connection, findings, reading);
 }
 
 } // namespace
 
-void ExamineDatabase(LibraryFindings& findings)
+void ExamineDatabase(LibraryFindings& findings, Reading reading)
 {
     const QString journal = JournalPath(findings.databasePath);
     const QString wal = WalPath(findings.databasePath);
     if (findings.journalMode == QLatin1String("WAL")) {
         if (findings.walFilePresent) {
-            ReadCopy(findings, { wal },
+            ReadCopy(findings, reading, { wal },
                      QStringLiteral("reading in place could change %1 and %2")
                          .arg(FileName(wal), FileName(ShmPath(findings.databasePath))));
             return;
@@ -354,7 +355,7 @@ void ExamineDatabase(LibraryFindings& findings)
             QUrl::fromLocalFile(findings.databasePath).toString(QUrl::FullyEncoded)
                 + QStringLiteral("?immutable=1"),
             QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        ReadThrough(connection, findings);
+        ReadThrough(connection, findings, reading);
         return;
     }
 
@@ -362,15 +363,16 @@ void ExamineDatabase(LibraryFindings& findings)
     {
         const CheckConnection connection(findings.databasePath,
                                          QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (ReadThrough(connection, findings)) {
+        if (ReadThrough(connection, findings, reading)) {
             return;
         }
     }
     // SQLITE_READONLY on a read-only connection, with a journal beside the file: SQLite wanted
     // to roll back a transaction that a writer left unfinished.
-    if (findings.databaseErrorCode == kSqliteReadOnly && IsNonEmptyRegularFile(journal)) {
+    if (findings.databaseErrorCode == qorv::SqliteResultCode::ReadOnly
+        && IsNonEmptyRegularFile(journal)) {
         findings.hotJournal = true;
-        ReadCopy(findings, { journal },
+        ReadCopy(findings, reading, { journal },
                  QStringLiteral("where SQLite rolled the journal back, as the next lookup will"));
     }
 }

@@ -59,7 +59,7 @@ std::optional<Outcome> DriverMissing(const Environment& environment, QJsonObject
     json.insert(QStringLiteral("error"), DriverMissingSummary());
     json.insert(QStringLiteral("pluginFolders"),
                 QJsonArray::fromStringList(environment.pluginFolders));
-    json.insert(QStringLiteral("fix"), DriverMissingFix());
+    json.insert(QStringLiteral("fix"), qorv::ServiceMessages::DriverFix());
     outcome.json = json;
     return outcome;
 }

@@ -28,6 +28,15 @@ enum class LookupCause {
     LookupFailed, ///< an exception after that: exceptionText
 };
 
+/// SQLite's primary result codes that the advice for a failed lookup tells apart.
+namespace SqliteResultCode {
+constexpr int Error = 1;
+constexpr int Busy = 5;
+constexpr int ReadOnly = 8;
+constexpr int Corrupt = 11;
+constexpr int NotADatabase = 26;
+} // namespace SqliteResultCode
+
 struct LookupOutcome
 {
     LookupCause cause = LookupCause::Found;
