@@ -82,7 +82,7 @@ TEST(ServiceObjectTest, PrivateLookupReadsBelowTheServicesFolder)
     const QByteArray original = qgetenv("QORV_LOCAL_APPDATA");
     qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(elsewhere.path()));
     const qorv::LookupOutcome outcome = qorv::ComponentLookup::LookUpNewest(key, L"7");
-    const QString folder = qorv::ComponentLookup::AppDataFolder();
+    const QString& folder = qorv::ComponentLookup::AppDataFolder();
     qputenv("QORV_LOCAL_APPDATA", original);
 
     EXPECT_EQ(outcome.cause, qorv::LookupCause::Found);

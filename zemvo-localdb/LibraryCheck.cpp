@@ -43,12 +43,12 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     // A journal the lookup could not roll back; check tells it from a finished one by reading.
     findings.hotJournal = IsNonEmptyRegularFile(JournalPath(findings.databasePath));
     JudgeFiles(environment, findings);
-    const QString ofFiles = FirstUnusableFix(findings);
+    QString ofFiles = FirstUnusableFix(findings);
     if (!ofFiles.isEmpty()) {
         return ofFiles;
     }
-    const QString fix = qorv::ServiceMessages::LookupFix(outcome.cause, outcome.ResultCode(),
-                                                         findings.databasePath);
+    QString fix = qorv::ServiceMessages::LookupFix(outcome.cause, outcome.ResultCode(),
+                                                   findings.databasePath);
     if (fix.isEmpty() || outcome.ResultCode() == qorv::SqliteResultCode::Busy
         || !findings.databaseIsRegularFile || !environment.driverAvailable) {
         return fix;
