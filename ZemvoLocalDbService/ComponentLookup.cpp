@@ -1,4 +1,4 @@
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
+#include "ComponentLookup_p.h"
 
 #include <ZemvoInternal/ComponentRecord.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
@@ -297,12 +297,11 @@ QSqlRecord ReadNewestRow(LookupOutcome& outcome, const QSqlDatabase& database,
 
 } // namespace
 
-LookupOutcome LookUpNewest(const QString& appDataFolder, const std::wstring& libraryKey,
-                           const std::wstring& componentId)
+LookupOutcome LookUpNewest(const std::wstring& libraryKey, const std::wstring& componentId)
 {
     LookupOutcome outcome;
     try {
-        QSqlDatabase database = KeysConnection(outcome, appDataFolder, libraryKey);
+        QSqlDatabase database = KeysConnection(outcome, AppDataFolder(), libraryKey);
         if (outcome.cause != LookupCause::Found) {
             return outcome;
         }

@@ -1,5 +1,7 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
+#include "ComponentLookup_p.h"
+
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/ServiceMessages.h>
@@ -7,7 +9,6 @@
 #include <ZemvoInternal/SyncabilityRule.h>
 #include <ZemvoInternal/TimeStampFile.h>
 #include <ZemvoInternal/WideText.h>
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <NorqCommandInterface/ICommandManager.h>
 #include <Qorv.Tools/PathUtils.h>
@@ -88,6 +89,22 @@ norq::ICommandManager* ManagerWithCommand(const std::wstring& commandId, std::ws
     return manager;
 }
 
+// The failure of a hand-over, in errorMessage and the log. Wording it allocates, which may fail
+// in turn (the failure may be a bad_alloc): nothing escapes, and the answer stays false, with
+// errorMessage left empty when there was no memory to say why.
+bool NotHandedOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage,
+                   const std::exception& exception) noexcept
+{
+    try {
+        std::wstring reason = Messages::FromException(exception);
+        errorMessage.swap(reason);
+        qCDebug(Log, "%s", qUtf8Printable(Messages::NotHandedOver(commandIdOf(), errorMessage)));
+    } catch (...) {
+        // Not said: the answer stands.
+    }
+    return false;
+}
+
 // Hands the command over when the manager has it: send(manager, commandId, parameters) sends it
 // and describes its parameters for the log. True once it was sent, whatever the manager
 // answered; errorMessage is emptied before the command runs.
@@ -107,15 +124,20 @@ bool HandOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage, const S
         qCDebug(Log, "%s", qUtf8Printable(Messages::HandedOver(commandId, parameters, answer)));
         return true;
     } catch (const std::exception& exception) {
-        qCDebug(Log, "%s",
-                qUtf8Printable(
-                    Messages::NotHandedOver(commandIdOf(), Messages::FromException(exception))));
-        return Fail(errorMessage, Messages::FromException(exception), false);
+        errorMessage.clear();
+        return NotHandedOver(commandIdOf, errorMessage, exception);
     }
 }
 
+// The service's folder, which the private lookup reads below too: set once, by the constructor,
+// before Get hands the instance out.
+const QString* s_pAppDataFolder = nullptr;
+
 } // namespace
 
+// s_pInstance and the copy operations below do nothing for the service (Get's static holds the
+// instance, and nothing copies it), but they are exported symbols of the 1.0 ABI that hosts'
+// binaries were built against (AbiCompatibilityTest): they stay.
 ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
 
 ZemvoLocalDbService* ZemvoLocalDbService::Get()
@@ -127,7 +149,9 @@ ZemvoLocalDbService* ZemvoLocalDbService::Get()
 
 ZemvoLocalDbService::ZemvoLocalDbService()
     : m_appDataFolder(WideText::FromWide(PathUtils::GetAppDataLocalAppFolderPath()))
-{ }
+{
+    s_pAppDataFolder = &m_appDataFolder;
+}
 
 ZemvoLocalDbService::ZemvoLocalDbService(const ZemvoLocalDbService& other) = default;
 
@@ -151,8 +175,7 @@ std::shared_ptr<IProjectComponent>
 ZemvoLocalDbService::GetComponentOfMaxVersion(const std::wstring& libraryKey,
                                               const std::wstring& componentId) const
 {
-    const LookupOutcome outcome
-        = ComponentLookup::LookUpNewest(m_appDataFolder, libraryKey, componentId);
+    const LookupOutcome outcome = ComponentLookup::LookUpNewest(libraryKey, componentId);
     try {
         SayWhyNotFound(outcome, libraryKey, componentId);
     } catch (const std::exception&) {
@@ -213,6 +236,13 @@ bool ZemvoLocalDbService::SyncComponent(const std::wstring& /*libraryKey*/,
             described = Messages::UpdateParameters(componentId, version);
             return answer;
         });
+}
+
+const QString& ZemvoPrivate::ComponentLookup::AppDataFolder()
+{
+    // Get's one initialisation orders the constructor's write before this read on every thread.
+    ZemvoLocalDbService::Get();
+    return *s_pAppDataFolder;
 }
 
 } // namespace qorv

@@ -409,7 +409,7 @@ int main(int argc, char** argv)
     };
     const QString dataFolder
         = QDir(QString::fromLocal8Bit(Flag(flags, "--data-dir").c_str())).absolutePath();
-    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", dataFolder);
+    zemvo::support::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", dataFolder);
     ZemvoLocalDbService::Get();
 
     const std::string profile = Flag(flags, "--profile");

@@ -56,7 +56,7 @@ FuzzHost::FuzzHost()
         || !QDir().mkpath(m_appDataFolder + QStringLiteral("-scratch"))) {
         Fail("no library folder");
     }
-    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", m_appDataFolder);
+    zemvo::support::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", m_appDataFolder);
     qorv::ZemvoLocalDbService::Get();
 }
 

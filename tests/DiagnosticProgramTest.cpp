@@ -1284,15 +1284,16 @@ QString PlaceDriverWithoutItsSqlite(const QString& folder)
 
 // A Windows host ships the driver with itself; Debian's package is named only where it applies.
 const QString kWindowsDriverFix
-    = QStringLiteral("ship sqldrivers/qsqlite.dll beside the program or in the plugin folder that "
-                     "qt.conf names, and the sqlite3.dll it loads where Qt uses the system's "
-                     "SQLite");
+    = QStringLiteral("ship sqldrivers/qsqlite.dll beside the executable or in one of the plugin "
+                     "folders Qt searched, and the sqlite3.dll it loads where Qt uses the "
+                     "system's SQLite");
 #ifdef Q_OS_WIN
 const QString kDriverFix = kWindowsDriverFix;
 #else
-const QString kDriverFix
-    = QStringLiteral("install Debian's package libqt%1sql%1-sqlite; on Windows ")
-          .arg(QT_VERSION_MAJOR)
+const QString kDriverFix = QStringLiteral("install Debian's package libqt%1sql%1-sqlite, or ship "
+                                          "sqldrivers/libqsqlite.so in one of the plugin folders "
+                                          "Qt searched; on Windows ")
+                               .arg(QT_VERSION_MAJOR)
     + kWindowsDriverFix;
 #endif
 
@@ -1357,12 +1358,12 @@ TEST_P(ProgramWithoutDriverTest, SaysOnceWhatIsMissingAndWhatToInstall)
     }
     QStringList folders;
     for (const auto& folder : json.Json().value("pluginFolders").toArray()) {
-        folders << folder.toString();
+        folders << QLatin1Char('\'') + folder.toString() + QStringLiteral("/sqldrivers'");
     }
     EXPECT_EQ(text.Err(),
               QStringLiteral("zemvo-localdb: Qt's SQLite driver QSQLITE is not available: no "
                              "lookup can read a library\n"
-                             "zemvo-localdb:   Qt looked for sqldrivers/ in: ")
+                             "zemvo-localdb:   Qt looked for the plugin in ")
                   + folders.join(QStringLiteral(", "))
                   + QStringLiteral("\nzemvo-localdb:   to fix: ") + kDriverFix + QLatin1Char('\n'));
 }

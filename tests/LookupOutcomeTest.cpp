@@ -44,8 +44,8 @@ TEST_P(LookupOutcomeTest, NamesTheCauseAndSQLitesResultCode)
     LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
     c.prepare(library);
 
-    const qorv::LookupOutcome outcome = qorv::ComponentLookup::LookUpNewest(
-        zemvo::test::AppDataFolder(), library.Key(), c.componentId);
+    const qorv::LookupOutcome outcome
+        = qorv::ComponentLookup::LookUpNewest(library.Key(), c.componentId);
 
     EXPECT_EQ(outcome.cause, c.cause) << outcome.error.text().toStdString();
     EXPECT_EQ(outcome.ResultCode(), c.resultCode) << outcome.error.text().toStdString();
@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LookupOutcomeTest, PrimaryResultCodeIsTheLowByteOfAnExtendedOne)
 {
     const auto code = [](const char* native) {
-        return qorv::ComponentLookup::PrimaryResultCode(QSqlError(QString(), QStringLiteral("e"),
-                                                                  QSqlError::StatementError,
-                                                                  QString::fromLatin1(native)));
+        return qorv::LookupOutcome::PrimaryResultCode(QSqlError(QString(), QStringLiteral("e"),
+                                                                QSqlError::StatementError,
+                                                                QString::fromLatin1(native)));
     };
     EXPECT_EQ(code("5"), 5); // SQLITE_BUSY, as Qt 5 reports it
     EXPECT_EQ(code("517"), 5); // SQLITE_BUSY_SNAPSHOT, as Qt 6 may
     EXPECT_EQ(code("266"), 10); // SQLITE_IOERR_READ
-    EXPECT_EQ(qorv::ComponentLookup::PrimaryResultCode(QSqlError()), 0);
+    EXPECT_EQ(qorv::LookupOutcome::PrimaryResultCode(QSqlError()), 0);
 }
 
 } // namespace

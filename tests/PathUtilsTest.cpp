@@ -28,7 +28,7 @@ private:
     void Apply(const QString* value) const
     {
         if (value) {
-            qorv::ProcessEnvironment::Set(m_name, *value);
+            zemvo::support::ProcessEnvironment::Set(m_name, *value);
         } else {
             qunsetenv(m_name);
         }

@@ -575,8 +575,9 @@ TEST(ServiceLogTest, MissingDriverWarnsOncePerProcess)
     EXPECT_TRUE(warning.contains(Quoted(plugins.path() + QStringLiteral("/sqldrivers"))))
         << warning.toStdString();
 #ifdef Q_OS_WIN
-    EXPECT_TRUE(warning.endsWith(QStringLiteral("; ship sqldrivers/qsqlite.dll beside the "
-                                                "executable, or in one of those plugin folders")))
+    EXPECT_TRUE(warning.endsWith(QStringLiteral(
+        "; ship sqldrivers/qsqlite.dll beside the executable or in one of the plugin folders Qt "
+        "searched, and the sqlite3.dll it loads where Qt uses the system's SQLite")))
         << warning.toStdString();
     EXPECT_FALSE(warning.contains(QStringLiteral("Debian"))) << warning.toStdString();
 #else

@@ -3,8 +3,10 @@
 #include "TestAppData.h"
 
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 using zemvo::test::AppDataFolder;
 using zemvo::test::LocalLibraryFixture;
@@ -52,6 +55,41 @@ TEST(ServiceObjectTest, FolderIsReadOnceForTheProcess)
     EXPECT_EQ(message,
               L"time stamp file not exist '" + AppDataFolder().toStdWString()
                   + L"/k1/ProductLibrary/time.txt'");
+}
+
+// The private lookup has no folder of its own to be given: what it reads is the service's.
+static_assert(std::is_same_v<decltype(&qorv::ComponentLookup::LookUpNewest),
+                             qorv::LookupOutcome (*)(const std::wstring&, const std::wstring&)>);
+
+// A folder chosen after the first Get, with a library of the same key in it, changes neither
+// what the private lookup reads nor the folder it reports: the service's, where it found the
+// row, and never the other library as if a host held the key's connection.
+TEST(ServiceObjectTest, PrivateLookupReadsBelowTheServicesFolder)
+{
+    const std::wstring key = zemvo::test::UniqueLibraryKey();
+    LocalLibraryFixture library(key);
+    library.CreateComponentTable();
+    library.AddComponent(QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("n"),
+                         QStringLiteral("p"), QStringLiteral("c"));
+    ASSERT_TRUE(qorv::ZemvoLocalDbService::Get()->GetComponentOfMaxVersion(key, L"7"));
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    LocalLibraryFixture other(key, elsewhere.path());
+    other.CreateComponentTable();
+    other.AddComponent(QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("n"),
+                       QStringLiteral("p"), QStringLiteral("c"));
+
+    const QByteArray original = qgetenv("QORV_LOCAL_APPDATA");
+    qputenv("QORV_LOCAL_APPDATA", QFile::encodeName(elsewhere.path()));
+    const qorv::LookupOutcome outcome = qorv::ComponentLookup::LookUpNewest(key, L"7");
+    const QString& folder = qorv::ComponentLookup::AppDataFolder();
+    qputenv("QORV_LOCAL_APPDATA", original);
+
+    EXPECT_EQ(outcome.cause, qorv::LookupCause::Found);
+    EXPECT_EQ(outcome.databasePath, library.DatabasePath());
+    ASSERT_TRUE(outcome.component);
+    EXPECT_EQ(outcome.component->Version, 3);
+    EXPECT_EQ(folder, AppDataFolder());
 }
 
 struct PathCase

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         return 1;
     }
     zemvo::test::SetAppDataFolder(appData);
-    qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", appData);
+    zemvo::support::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", appData);
     qorv::ZemvoLocalDbService::Get();
 
     return RUN_ALL_TESTS();

@@ -391,9 +391,7 @@ TEST(ThreadTest, PrivateLookupAndServiceAnswerAlike)
             return Service()->GetComponentOfMaxVersion(library.Key(), L"3");
         };
         const auto viaPrivate = [&] {
-            return qorv::ComponentLookup::LookUpNewest(zemvo::test::AppDataFolder(), library.Key(),
-                                                       L"3")
-                .component;
+            return qorv::ComponentLookup::LookUpNewest(library.Key(), L"3").component;
         };
 
         std::shared_ptr<qorv::IProjectComponent> onWorker;

@@ -1,8 +1,8 @@
 #include "Environment.h"
 
-#include <Qorv.Tools/PathUtils.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
-#include <ZemvoInternal/WideText.h>
+#include <ZemvoInternal/ServiceMessages.h>
+#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -67,8 +67,7 @@ Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
     environment.sqliteVersion = SqliteVersion();
     environment.driverAvailable = !environment.sqliteVersion.isEmpty();
     environment.pluginFolders = QCoreApplication::libraryPaths();
-    environment.appDataFolder
-        = qorv::WideText::FromWide(qorv::PathUtils::GetAppDataLocalAppFolderPath());
+    environment.appDataFolder = qorv::ComponentLookup::AppDataFolder();
     if (appDataOption) {
         environment.appDataSource = QStringLiteral("--appdata");
     } else if (!qEnvironmentVariableIsEmpty("QORV_LOCAL_APPDATA")) {
@@ -81,33 +80,15 @@ Environment ExamineEnvironment(const std::optional<QString>& appDataOption)
 
 QString DriverMissingSummary()
 {
-    return QStringLiteral("Qt's SQLite driver %1 is not available: no lookup can read a library")
-        .arg(layout::DriverName());
-}
-
-QString DriverMissingFix()
-{
-    // On Windows a driver whose own DLLs are missing looks the same as no driver at all.
-    const QString windows = QStringLiteral(
-        "ship sqldrivers/qsqlite.dll beside the program or in the plugin folder that qt.conf "
-        "names, and the sqlite3.dll it loads where Qt uses the system's SQLite");
-#ifdef _WIN32
-    return windows;
-#else
-    return QStringLiteral("install Debian's package %1; on Windows %2")
-        .arg(layout::DriverPackageOnDebian(), windows);
-#endif
+    return qorv::ServiceMessages::DriverNotAvailable()
+        + QStringLiteral(": no lookup can read a library");
 }
 
 QString DriverMissingMessage(const Environment& environment)
 {
-    QString message = DriverMissingSummary() + QLatin1Char('\n');
-    message += QStringLiteral("  Qt looked for sqldrivers/ in: %1\n")
-                   .arg(environment.pluginFolders.isEmpty()
-                            ? QStringLiteral("(no plugin folder)")
-                            : environment.pluginFolders.join(QStringLiteral(", ")));
-    message += QStringLiteral("  to fix: ") + DriverMissingFix() + QLatin1Char('\n');
-    return message;
+    return DriverMissingSummary() + QStringLiteral("\n  ")
+        + qorv::ServiceMessages::DriverSearched(environment.pluginFolders)
+        + QStringLiteral("\n  to fix: ") + qorv::ServiceMessages::DriverFix() + QLatin1Char('\n');
 }
 
 QJsonObject EnvironmentJson(const Environment& environment)

@@ -32,9 +32,9 @@ Environment ExamineEnvironment(const std::optional<QString>& appDataOption);
 /// That the driver is missing, where it was looked for and what to install; one line each.
 QString DriverMissingMessage(const Environment& environment);
 
-/// The same in one line, for JSON and for check's problem.
+/// The same in one line, for JSON and for check's problem; what to do is the service's
+/// ServiceMessages::DriverFix.
 QString DriverMissingSummary();
-QString DriverMissingFix();
 
 /// The environment for people (one field each) and for JSON; SqliteText is SQLite's line.
 Fields EnvironmentFields(const Environment& environment);

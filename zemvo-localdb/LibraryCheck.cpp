@@ -4,6 +4,9 @@
 #include "LibraryExamination.h"
 #include "LibraryJudgement.h"
 
+#include <ZemvoInternal/LookupOutcome.h>
+#include <ZemvoInternal/ServiceMessages.h>
+
 #include <algorithm>
 
 namespace zemvo::localdb {
@@ -21,6 +24,18 @@ LibraryFindings CheckLibrary(const Environment& environment, const std::wstring&
     return findings;
 }
 
+namespace {
+
+// The fix of the first problem that makes lookups fail; empty without one.
+QString FirstUnusableFix(const LibraryFindings& findings)
+{
+    const auto problem = std::find_if(findings.problems.begin(), findings.problems.end(),
+                                      [](const Problem& found) { return found.unusable; });
+    return problem != findings.problems.end() ? problem->fix : QString();
+}
+
+} // namespace
+
 QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
                   const qorv::LookupOutcome& outcome)
 {
@@ -28,20 +43,22 @@ QString LookupFix(const Environment& environment, const std::wstring& libraryKey
     // A journal the lookup could not roll back; check tells it from a finished one by reading.
     findings.hotJournal = IsNonEmptyRegularFile(JournalPath(findings.databasePath));
     JudgeFiles(environment, findings);
-    const auto problem = std::find_if(findings.problems.begin(), findings.problems.end(),
-                                      [](const Problem& found) { return found.unusable; });
-    if (problem != findings.problems.end()) {
-        return problem->fix;
+    QString ofFiles = FirstUnusableFix(findings);
+    if (!ofFiles.isEmpty()) {
+        return ofFiles;
     }
-    QString fix = FixOfFailedLookup(findings.databasePath, outcome.cause, outcome.ResultCode());
-    if (fix.isEmpty() || outcome.ResultCode() == kSqliteBusy) {
+    QString fix = qorv::ServiceMessages::LookupFix(outcome.cause, outcome.ResultCode(),
+                                                   findings.databasePath);
+    if (fix.isEmpty() || outcome.ResultCode() == qorv::SqliteResultCode::Busy
+        || !findings.databaseIsRegularFile || !environment.driverAvailable) {
         return fix;
     }
-    // The query failed on what the file holds: only the whole examination tells which of its
-    // problems comes first (a damaged file may also lack its table). That costs a check, but
-    // only for a library no lookup can read.
-    const LibraryFindings examined = CheckLibrary(environment, libraryKey);
-    return examined.Usable() ? fix : examined.problems.front().fix;
+    // The query failed on what the file holds, which may have a problem that comes first (a
+    // damaged file may also lack its table): only what tells that is read.
+    ExamineDatabase(findings, Reading::Readability);
+    JudgeReadable(findings);
+    const QString ofDatabase = FirstUnusableFix(findings);
+    return ofDatabase.isEmpty() ? fix : ofDatabase;
 }
 
 } // namespace zemvo::localdb

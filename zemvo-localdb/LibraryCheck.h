@@ -18,13 +18,6 @@ struct Environment;
 // check, in three parts: LibraryExamination reads the files and the database, LibraryJudgement
 // says what the findings mean and what to do, FindingsReport prints them as text and JSON.
 
-/// SQLite's primary result codes that the check and the lookup's advice tell apart.
-constexpr int kSqliteError = 1;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADatabase = 26;
-
 /// From this many rows on a lookup without an index on (Id, Version) costs a host: it reads
 /// every row, so several times an indexed lookup (the benchmark's figures for each size:
 /// docs/performance.md). Below it, check notes the missing index.
@@ -100,10 +93,11 @@ struct LibraryFindings
 /// a file, and judges what it finds. Reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
-/// What to do about a lookup of the key that found nothing, for its outcome's cause and SQLite's
-/// result code; empty when the program knows nothing to do (the library holds no row with that
-/// id). Looks at the library's files; reads the database again only when the query failed on
-/// what the file holds, to tell which of its problems comes first.
+/// What to do about a lookup of the key that found nothing: the service's advice for its cause,
+/// or check's fix of a problem its files show, or of one the database has that comes first;
+/// empty when nothing is known to do (the library holds no row with that id). Looks at the
+/// library's files; reads of the database, only when the query failed on what the file holds,
+/// no more than whether it opens, is intact and has its table.
 QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
                   const qorv::LookupOutcome& outcome);
 

@@ -211,13 +211,13 @@ bool Probe(const QSqlDatabase& database, LibraryFindings& findings)
     QSqlQuery probe(database);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         findings.databaseError = probe.lastError().text();
-        findings.databaseErrorCode = qorv::ComponentLookup::PrimaryResultCode(probe.lastError());
+        findings.databaseErrorCode = qorv::LookupOutcome::PrimaryResultCode(probe.lastError());
         return false;
     }
     return true;
 }
 
-void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
+void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings, Reading reading)
 {
     findings.databaseOpens = true;
     findings.databaseError.clear();
@@ -228,7 +228,7 @@ void ExamineContent(const QSqlDatabase& database, LibraryFindings& findings)
     for (LibraryFindings::Column& column : findings.columns) {
         column.exists = columnNames.contains(column.name, Qt::CaseInsensitive);
     }
-    if (!findings.tableExists) {
+    if (!findings.tableExists || reading == Reading::Readability) {
         return;
     }
     QString countError;
@@ -298,7 +298,7 @@ private:
 
 // Reads the database through the connection and records what it finds; false, with the error
 // recorded, when it does not open.
-bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings)
+bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings, Reading reading)
 {
     if (!connection.Opened()) {
         findings.databaseError = connection.OpenError();
@@ -307,13 +307,14 @@ bool ReadThrough(const CheckConnection& connection, LibraryFindings& findings)
     if (!Probe(connection.Database(), findings)) {
         return false;
     }
-    ExamineContent(connection.Database(), findings);
+    ExamineContent(connection.Database(), findings, reading);
     return true;
 }
 
 // Copies the database with the side files SQLite must see into a temporary folder, and reads
 // it there read-write: SQLite rolls back or checkpoints in the copy, never in the library.
-void ReadCopy(LibraryFindings& findings, const QStringList& sideFiles, const QString& why)
+void ReadCopy(LibraryFindings& findings, Reading reading, const QStringList& sideFiles,
+              const QString& why)
 {
     const QTemporaryDir copyFolder;
     if (!copyFolder.isValid()) {
@@ -333,18 +334,18 @@ void ReadCopy(LibraryFindings& findings, const QStringList& sideFiles, const QSt
     findings.readThrough
         = QStringLiteral("a copy in a temporary folder, deleted afterwards (%1)").arg(why);
     CheckConnection connection(copy, QString());
-    ReadThrough(connection, findings);
+    ReadThrough(connection, findings, reading);
 }
 
 } // namespace
 
-void ExamineDatabase(LibraryFindings& findings)
+void ExamineDatabase(LibraryFindings& findings, Reading reading)
 {
     const QString journal = JournalPath(findings.databasePath);
     const QString wal = WalPath(findings.databasePath);
     if (findings.journalMode == QLatin1String("WAL")) {
         if (findings.walFilePresent) {
-            ReadCopy(findings, { wal },
+            ReadCopy(findings, reading, { wal },
                      QStringLiteral("reading in place could change %1 and %2")
                          .arg(FileName(wal), FileName(ShmPath(findings.databasePath))));
             return;
@@ -355,7 +356,7 @@ void ExamineDatabase(LibraryFindings& findings)
         CheckConnection connection(
             qorv::SqliteUri::FromPath(findings.databasePath, QStringLiteral("immutable=1")),
             QStringLiteral("QSQLITE_OPEN_READONLY;") + qorv::SqliteUri::UriConnectOption());
-        ReadThrough(connection, findings);
+        ReadThrough(connection, findings, reading);
         return;
     }
 
@@ -363,15 +364,16 @@ void ExamineDatabase(LibraryFindings& findings)
     {
         const CheckConnection connection(findings.databasePath,
                                          QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (ReadThrough(connection, findings)) {
+        if (ReadThrough(connection, findings, reading)) {
             return;
         }
     }
     // SQLITE_READONLY on a read-only connection, with a journal beside the file: SQLite wanted
     // to roll back a transaction that a writer left unfinished.
-    if (findings.databaseErrorCode == kSqliteReadOnly && IsNonEmptyRegularFile(journal)) {
+    if (findings.databaseErrorCode == qorv::SqliteResultCode::ReadOnly
+        && IsNonEmptyRegularFile(journal)) {
         findings.hotJournal = true;
-        ReadCopy(findings, { journal },
+        ReadCopy(findings, reading, { journal },
                  QStringLiteral("where SQLite rolled the journal back, as the next lookup will"));
     }
 }

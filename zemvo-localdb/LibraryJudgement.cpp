@@ -4,7 +4,8 @@
 #include "LibraryExamination.h"
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
+#include <ZemvoInternal/LookupOutcome.h>
+#include <ZemvoInternal/ServiceMessages.h>
 
 #include <QFileInfo>
 
@@ -16,14 +17,18 @@ namespace layout = qorv::LocalLibraryLayout;
 
 namespace {
 
-// What to do, one text for each cause: check's problems and a lookup's reason share them.
+namespace Messages = qorv::ServiceMessages;
+using qorv::LookupCause;
+
+// What to do, one text for each problem only check finds; of a problem a lookup meets too, the
+// service's text (Messages::LookupFix), with what check knows more added.
 namespace Fix {
 
 QString MissingDatabase(const Environment& environment)
 {
-    return QStringLiteral("sync the library; if it lies elsewhere, check the key and the "
-                          "application-data folder (%1, from %2)")
-        .arg(environment.appDataFolder, environment.appDataSource);
+    return Messages::LookupFix(LookupCause::NoDatabaseFile, 0, QString())
+        + QStringLiteral(" (%1, from %2)")
+              .arg(environment.appDataFolder, environment.appDataSource);
 }
 
 QString NotARegularFile()
@@ -46,36 +51,9 @@ QString WalFolder(const QString& folder)
         .arg(folder);
 }
 
-QString Lock(const QString& databasePath)
-{
-    return QStringLiteral("let the writer finish, or end the process that holds %1 open")
-        .arg(FileName(databasePath));
-}
-
-QString Replace(const QString& databasePath)
-{
-    return QStringLiteral("replace %1 with a good copy: sync the library again").arg(databasePath);
-}
-
 QString NoTable()
 {
     return QStringLiteral("sync the library again; the file may be another program's");
-}
-
-QString Writer()
-{
-    return QStringLiteral("sync the library again with a writer that stores table %1 with the "
-                          "columns %2, %3, %4, %5 and %6")
-        .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn(),
-             layout::NameColumn(), layout::PublicCompIdColumn(), layout::CategoryCodeColumn());
-}
-
-QString PlainValues()
-{
-    return QStringLiteral("sync the library again with a writer that stores plain values in "
-                          "table %1: the query fails where a view or a generated column "
-                          "computes a row's value")
-        .arg(layout::ComponentTable());
 }
 
 QString TextIds()
@@ -93,46 +71,58 @@ void AddProblem(LibraryFindings& findings, const QString& what, const QString& f
     findings.problems.push_back(Problem { what, fix, unusable });
 }
 
-void JudgeContent(LibraryFindings& findings)
+} // namespace
+
+bool JudgeReadable(LibraryFindings& findings)
 {
     if (!findings.databaseOpens) {
-        if (findings.databaseErrorCode == kSqliteBusy) {
+        if (findings.databaseErrorCode == qorv::SqliteResultCode::Busy) {
             AddProblem(findings,
                        QStringLiteral("another process holds a lock on the database (%1): "
                                       "lookups wait for it as long as the driver's busy timeout "
                                       "and then find nothing")
                            .arg(findings.databaseError),
-                       Fix::Lock(findings.databasePath), true);
+                       Messages::LookupFix(LookupCause::NotOpened, qorv::SqliteResultCode::Busy,
+                                           findings.databasePath),
+                       true);
         } else if (findings.problems.empty()) {
             AddProblem(findings,
                        QStringLiteral("the database does not open: %1").arg(findings.databaseError),
-                       Fix::Replace(findings.databasePath), true);
+                       Messages::ReplaceFix(findings.databasePath), true);
         }
-        return;
+        return false;
     }
     if (!findings.intact) {
         AddProblem(findings,
                    QStringLiteral("the database is damaged (PRAGMA quick_check: %1)")
                        .arg(findings.integrity),
-                   Fix::Replace(findings.databasePath), true);
+                   Messages::ReplaceFix(findings.databasePath), true);
     }
     if (!findings.tableExists) {
         AddProblem(findings,
                    QStringLiteral("the database has no table %1: every lookup finds nothing")
                        .arg(layout::ComponentTable()),
                    Fix::NoTable(), true);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void JudgeContent(LibraryFindings& findings)
+{
+    if (!JudgeReadable(findings)) {
         return;
     }
     if (!findings.lookupRuns) {
-        const QString fix
-            = FixOfFailedLookup(findings.databasePath,
-                                findings.lookupPrepared ? qorv::LookupCause::QueryFailed
-                                                        : qorv::LookupCause::QueryNotPrepared,
-                                findings.lookupErrorCode);
+        const QString fix = Messages::LookupFix(
+            findings.lookupPrepared ? LookupCause::QueryFailed : LookupCause::QueryNotPrepared,
+            findings.lookupErrorCode, findings.databasePath);
         AddProblem(findings,
                    QStringLiteral("every lookup fails on its query (%1): %2")
                        .arg(layout::NewestRowQuery(), findings.lookupError),
-                   fix.isEmpty() ? Fix::Writer() : fix, true);
+                   fix.isEmpty() ? Messages::ComponentTableFix() : fix, true);
     }
     // The query needs Id and Version; without any other column a lookup gives it empty.
     QStringList missing;
@@ -146,7 +136,7 @@ void JudgeContent(LibraryFindings& findings)
         AddProblem(findings,
                    QStringLiteral("table %1 lacks %2: lookups give them empty")
                        .arg(layout::ComponentTable(), missing.join(QStringLiteral(", "))),
-                   Fix::Writer(), false);
+                   Messages::ComponentTableFix(), false);
     }
     if (!findings.lookupRuns) {
         return;
@@ -257,7 +247,7 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings)
 void JudgeLibrary(const Environment& environment, LibraryFindings& findings)
 {
     if (!environment.driverAvailable) {
-        AddProblem(findings, DriverMissingSummary(), DriverMissingFix(), true);
+        AddProblem(findings, DriverMissingSummary(), Messages::DriverFix(), true);
     }
     JudgeFiles(environment, findings);
     if (environment.driverAvailable && findings.databaseIsRegularFile) {
@@ -266,26 +256,6 @@ void JudgeLibrary(const Environment& environment, LibraryFindings& findings)
     JudgeTimeStamp(findings);
     std::stable_partition(findings.problems.begin(), findings.problems.end(),
                           [](const Problem& problem) { return problem.unusable; });
-}
-
-QString FixOfFailedLookup(const QString& databasePath, qorv::LookupCause cause, int resultCode)
-{
-    switch (resultCode) {
-    case kSqliteBusy:
-        return Fix::Lock(databasePath);
-    case kSqliteError:
-        // Before it runs, the query names the table and its columns: one of them is not there.
-        // While it runs, only what a row computes can fail.
-        if (cause == qorv::LookupCause::QueryNotPrepared) {
-            return Fix::Writer();
-        }
-        return cause == qorv::LookupCause::QueryFailed ? Fix::PlainValues() : QString();
-    case kSqliteCorrupt:
-    case kSqliteNotADatabase:
-        return Fix::Replace(databasePath);
-    default:
-        return QString();
-    }
 }
 
 bool LibraryFindings::Usable() const

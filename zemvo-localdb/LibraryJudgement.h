@@ -2,8 +2,6 @@
 
 #include "LibraryCheck.h"
 
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
-
 #include <QString>
 
 // Judging what the examination found: the problems, each with what to do about it, the notes,
@@ -20,8 +18,8 @@ void JudgeFiles(const Environment& environment, LibraryFindings& findings);
 /// Every problem and note of the findings, the most serious problems first.
 void JudgeLibrary(const Environment& environment, LibraryFindings& findings);
 
-/// What to do about a lookup that failed on what the file holds, by its cause and SQLite's
-/// result code; empty where the program knows nothing to do.
-QString FixOfFailedLookup(const QString& databasePath, qorv::LookupCause cause, int resultCode);
+/// The problems that make every lookup fail before its query does: the database does not open,
+/// is damaged or has no table. False where no query can run: the rest is not judged.
+bool JudgeReadable(LibraryFindings& findings);
 
 } // namespace zemvo::localdb

@@ -59,7 +59,7 @@ std::optional<Outcome> DriverMissing(const Environment& environment, QJsonObject
     json.insert(QStringLiteral("error"), DriverMissingSummary());
     json.insert(QStringLiteral("pluginFolders"),
                 QJsonArray::fromStringList(environment.pluginFolders));
-    json.insert(QStringLiteral("fix"), DriverMissingFix());
+    json.insert(QStringLiteral("fix"), qorv::ServiceMessages::DriverFix());
     outcome.json = json;
     return outcome;
 }
@@ -77,8 +77,7 @@ Lookup LookUp(const Environment& environment, const Request& request)
 {
     const std::wstring key = request.libraryKey.toStdWString();
     const std::wstring id = request.componentId.toStdWString();
-    const qorv::LookupOutcome outcome
-        = qorv::ComponentLookup::LookUpNewest(environment.appDataFolder, key, id);
+    const qorv::LookupOutcome outcome = qorv::ComponentLookup::LookUpNewest(key, id);
     Lookup lookup;
     lookup.component = outcome.component;
     if (lookup.component) {
@@ -372,7 +371,7 @@ int main(int argc, char** argv)
     }
     // The service reads its folder once, on the first Get: set it before.
     if (request.appDataFolder) {
-        qorv::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", *request.appDataFolder);
+        zemvo::support::ProcessEnvironment::Set("QORV_LOCAL_APPDATA", *request.appDataFolder);
     }
     return Run(request);
 }

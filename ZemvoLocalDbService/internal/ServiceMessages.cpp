@@ -1,10 +1,11 @@
 #include <ZemvoInternal/ServiceMessages.h>
 
 #include <ZemvoInternal/LocalLibraryLayout.h>
+#include <ZemvoInternal/LookupOutcome.h>
 #include <ZemvoInternal/WideText.h>
-#include <ZemvoLocalDbService/private/ComponentLookup_p.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLatin1Char>
 #include <QStringList>
 
@@ -38,36 +39,18 @@ QString Component(const std::wstring& libraryKey, const std::wstring& componentI
         + Library(libraryKey);
 }
 
-QString PluginFile()
+QString LockFix(const QString& databasePath)
 {
-#ifdef _WIN32
-    return QStringLiteral("sqldrivers/qsqlite.dll");
-#else
-    return QStringLiteral("sqldrivers/libqsqlite.so");
-#endif
+    return QStringLiteral("let the writer finish, or end the process that holds %1 open")
+        .arg(QFileInfo(databasePath).fileName());
 }
 
-// What a host has to ship: on Windows the plugin beside the executable, where Qt looks first and
-// a deployment puts it; elsewhere in a plugin folder, which Debian's package fills.
-QString DriverAdvice()
+QString PlainValuesFix()
 {
-    QStringList folders;
-    const QStringList libraryPaths = QCoreApplication::libraryPaths();
-    for (const QString& folder : libraryPaths) {
-        folders.append(Quoted(folder + QStringLiteral("/sqldrivers")));
-    }
-    const QString searched
-        = folders.isEmpty() ? QStringLiteral("no folder") : folders.join(QStringLiteral(", "));
-#ifdef _WIN32
-    return QStringLiteral(", nor is any library: Qt looked for the plugin in %1; ship %2 beside "
-                          "the executable, or in one of those plugin folders")
-        .arg(searched, PluginFile());
-#else
-    return QStringLiteral(", nor is any library: Qt looked for the plugin in %1; ship %2 in one of "
-                          "the plugin folders, beside the executable on Windows (Debian: install "
-                          "%3)")
-        .arg(searched, PluginFile(), LocalLibraryLayout::DriverPackageOnDebian());
-#endif
+    return QStringLiteral("sync the library again with a writer that stores plain values in "
+                          "table %1: the query fails where a view or a generated column "
+                          "computes a row's value")
+        .arg(LocalLibraryLayout::ComponentTable());
 }
 
 QString TakingConnection(const LookupOutcome& outcome)
@@ -87,9 +70,7 @@ QString LibraryReason(const LookupOutcome& outcome, const std::wstring& libraryK
     case LookupCause::NoDatabaseFile:
         return QStringLiteral("no database file ") + path;
     case LookupCause::DriverNotAvailable:
-        return QStringLiteral("Qt's SQLite driver %1 is not available, ")
-                   .arg(LocalLibraryLayout::DriverName())
-            + path + QStringLiteral(" is not read");
+        return DriverNotAvailable() + QStringLiteral(", ") + path + QStringLiteral(" is not read");
     case LookupCause::NameTaken:
         return QStringLiteral("the connection name ") + Quoted(libraryKey)
             + QStringLiteral(" is taken by ") + TakingConnection(outcome)
@@ -179,13 +160,93 @@ LookupText DescribeLookup(const LookupOutcome& outcome, const std::wstring& libr
     return {};
 }
 
+QString LookupFix(LookupCause cause, int resultCode, const QString& databasePath)
+{
+    switch (resultCode) {
+    case SqliteResultCode::Busy:
+        return LockFix(databasePath);
+    case SqliteResultCode::Error:
+        // Before it runs, the query names the table and its columns: one of them is not there.
+        // While it runs, only what a row computes can fail.
+        if (cause == LookupCause::QueryNotPrepared) {
+            return ComponentTableFix();
+        }
+        return cause == LookupCause::QueryFailed ? PlainValuesFix() : QString();
+    case SqliteResultCode::Corrupt:
+    case SqliteResultCode::NotADatabase:
+        return ReplaceFix(databasePath);
+    default:
+        break;
+    }
+    switch (cause) {
+    case LookupCause::NoDatabaseFile:
+        return QStringLiteral("sync the library; if it lies elsewhere, check the key and the "
+                              "application-data folder");
+    case LookupCause::DriverNotAvailable:
+        return DriverFix();
+    case LookupCause::NameTaken:
+        return QStringLiteral("give that connection a name that is no library key");
+    default:
+        return QString();
+    }
+}
+
+QString ComponentTableFix()
+{
+    return QStringLiteral("sync the library again with a writer that stores table %1 with the "
+                          "columns %2, %3, %4, %5 and %6")
+        .arg(LocalLibraryLayout::ComponentTable(), LocalLibraryLayout::IdColumn(),
+             LocalLibraryLayout::VersionColumn(), LocalLibraryLayout::NameColumn(),
+             LocalLibraryLayout::PublicCompIdColumn(), LocalLibraryLayout::CategoryCodeColumn());
+}
+
+QString ReplaceFix(const QString& databasePath)
+{
+    return QStringLiteral("replace %1 with a good copy: sync the library again").arg(databasePath);
+}
+
+QString DriverNotAvailable()
+{
+    return QStringLiteral("Qt's SQLite driver %1 is not available")
+        .arg(LocalLibraryLayout::DriverName());
+}
+
+QString DriverSearched(const QStringList& pluginFolders)
+{
+    QStringList folders;
+    for (const QString& folder : pluginFolders) {
+        folders.append(Quoted(folder + QStringLiteral("/sqldrivers")));
+    }
+    return QStringLiteral("Qt looked for the plugin in ")
+        + (folders.isEmpty() ? QStringLiteral("no folder") : folders.join(QStringLiteral(", ")));
+}
+
+// What a host has to ship: on Windows the plugin beside the executable, where Qt looks first and
+// a deployment puts it, with the SQLite it loads, which looks the same as no driver when it is
+// missing; elsewhere in a plugin folder, which Debian's package fills.
+QString DriverFix()
+{
+    const QString windows = QStringLiteral(
+        "ship sqldrivers/qsqlite.dll beside the executable or in one of the plugin folders Qt "
+        "searched, and the sqlite3.dll it loads where Qt uses the system's SQLite");
+#ifdef _WIN32
+    return windows;
+#else
+    return QStringLiteral("install Debian's package %1, or ship sqldrivers/libqsqlite.so in one "
+                          "of the plugin folders Qt searched; on Windows %2")
+        .arg(LocalLibraryLayout::DriverPackageOnDebian(), windows);
+#endif
+}
+
 QString LookupAdvice(const LookupOutcome& outcome)
 {
+    const QString fix = LookupFix(outcome.cause, outcome.ResultCode(), outcome.databasePath);
     switch (outcome.cause) {
     case LookupCause::DriverNotAvailable:
-        return DriverAdvice();
+        return QStringLiteral(", nor is any library: ")
+            + DriverSearched(QCoreApplication::libraryPaths()) + QStringLiteral("; ") + fix;
     case LookupCause::NameTaken:
-        return QStringLiteral("; give that connection a name that is no library key");
+        return QStringLiteral("; ") + fix;
     default:
         return QString();
     }

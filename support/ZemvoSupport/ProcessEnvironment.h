@@ -10,7 +10,7 @@
 #include <stdlib.h> // _wputenv_s
 #endif
 
-namespace qorv::ProcessEnvironment {
+namespace zemvo::support::ProcessEnvironment {
 
 /// Sets the variable so that qEnvironmentVariable (and so PathUtils) reads the text back as it
 /// stands. On Windows through the wide environment: qputenv takes bytes in the ANSI code page,
@@ -26,4 +26,4 @@ inline bool Set(const char* name, const QString& value)
 #endif
 }
 
-} // namespace qorv::ProcessEnvironment
+} // namespace zemvo::support::ProcessEnvironment

@@ -6,12 +6,14 @@
 // installed and not part of the API.
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <string>
 
 namespace qorv {
 
+enum class LookupCause;
 struct LookupOutcome;
 
 namespace ServiceMessages {
@@ -39,6 +41,21 @@ struct LookupText
 
 LookupText DescribeLookup(const LookupOutcome& outcome, const std::wstring& libraryKey,
                           const std::wstring& componentId);
+
+/// What to do about a lookup that found nothing, by its cause and SQLite's primary result code;
+/// empty where nothing is known to do (no row with that id, say). The one text of each cause:
+/// the log says it of what a host has to fix, the diagnostic program of every cause, adding
+/// what it examined of the files.
+QString LookupFix(LookupCause cause, int resultCode, const QString& databasePath);
+/// Two of those texts, which the program's check gives for what it finds as well.
+QString ComponentTableFix();
+QString ReplaceFix(const QString& databasePath);
+
+/// Qt's SQLite driver missing: that it is, where Qt looked for it (the folders of
+/// QCoreApplication::libraryPaths()), and what a host ships; for the log and the program alike.
+QString DriverNotAvailable();
+QString DriverSearched(const QStringList& pluginFolders);
+QString DriverFix();
 
 /// What a host has to fix, added to the line the first time the service says it (once per
 /// process for a missing driver, once per key for a name taken); empty for every other cause.
