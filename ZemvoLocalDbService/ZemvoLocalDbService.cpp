@@ -1,5 +1,6 @@
 #include <ZemvoLocalDbService/ZemvoLocalDbService.h>
 
+#include <ZemvoInternal/LoadedQtCore.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/ServiceMessages.h>
@@ -117,6 +118,29 @@ bool HandOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage, const S
     }
 }
 
+// A host or a platform library of the other Qt major loads that Qt beside ours, and nothing
+// fails at once: calls between the two go wrong later, far from the cause. Said once, when the
+// instance is made; the answers stay as they are.
+void SayIfOtherQtMajorLoaded() noexcept
+{
+    try {
+        constexpr int ownMajor = QT_VERSION_MAJOR;
+        constexpr int otherMajor = ownMajor == 5 ? 6 : 5;
+        const QString otherCore = LoadedQtCore::FileName(otherMajor);
+        if (otherCore.isEmpty()) {
+            return;
+        }
+        QString ownCore = LoadedQtCore::FileName(ownMajor);
+        if (ownCore.isEmpty()) {
+            ownCore = QStringLiteral("Qt%1Core, linked in").arg(ownMajor);
+        }
+        qCCritical(Log, "%s",
+                   qUtf8Printable(Messages::TwoQtMajors(ownMajor, ownCore, otherMajor, otherCore)));
+    } catch (const std::exception&) {
+        // Not said, for want of memory to say it in.
+    }
+}
+
 } // namespace
 
 ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
@@ -124,7 +148,11 @@ ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
 ZemvoLocalDbService* ZemvoLocalDbService::Get()
 {
     // A static's initialisation runs once, and threads whose first calls meet wait for it.
-    static ZemvoLocalDbService* const s_pCreated = s_pInstance = new ZemvoLocalDbService();
+    static ZemvoLocalDbService* const s_pCreated = [] {
+        s_pInstance = new ZemvoLocalDbService();
+        SayIfOtherQtMajorLoaded();
+        return s_pInstance;
+    }();
     return s_pCreated;
 }
 
