@@ -131,8 +131,8 @@ void SayIfOtherQtMajorLoaded() noexcept
             return;
         }
         QString ownCore = LoadedQtCore::FileName(ownMajor);
-        if (ownCore.isEmpty()) {
-            ownCore = QStringLiteral("Qt%1Core, linked in").arg(ownMajor);
+        if (ownCore.isEmpty()) { // a static Qt
+            ownCore = QStringLiteral("Qt%1Core").arg(ownMajor);
         }
         qCCritical(Log, "%s",
                    qUtf8Printable(Messages::TwoQtMajors(ownMajor, ownCore, otherMajor, otherCore)));

@@ -14,22 +14,15 @@ if(QT_MAJOR EQUAL 5)
 else()
     set(other 5)
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/HostInitialCache.cmake")
 string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
-file(WRITE "${WORK_DIR}/initial-cache.cmake"
-    "set(CMAKE_PREFIX_PATH \"${prefix_path}\" CACHE STRING \"\")\n"
-    "set(ZEMVO_QT_MAJOR ${QT_MAJOR} CACHE STRING \"\")\n"
-    "set(ZEMVO_PLATFORM_STANDINS OFF CACHE BOOL \"\")\n"
+set(settings "set(ZEMVO_QT_MAJOR ${QT_MAJOR} CACHE STRING \"\")"
+    "set(ZEMVO_PLATFORM_STANDINS OFF CACHE BOOL \"\")"
     # Without it, Qt 6 found after Qt 5 stops on Qt 5's versionless targets (Qt::Core) itself.
-    "set(QT_NO_CREATE_VERSIONLESS_TARGETS ON CACHE BOOL \"\")\n")
-foreach(setting TOOLCHAIN:CMAKE_TOOLCHAIN_FILE CXX_COMPILER:CMAKE_CXX_COMPILER)
-    string(REPLACE ":" ";" pair "${setting}")
-    list(GET pair 0 ours)
-    list(GET pair 1 theirs)
-    if(${ours})
-        file(APPEND "${WORK_DIR}/initial-cache.cmake"
-            "set(${theirs} \"${${ours}}\" CACHE STRING \"\")\n")
-    endif()
-endforeach()
+    "set(QT_NO_CREATE_VERSIONLESS_TARGETS ON CACHE BOOL \"\")")
+write_host_initial_cache("${WORK_DIR}/initial-cache.cmake" "${prefix_path}" ${settings})
+# The host of the installed package has our prefix first.
+write_host_initial_cache("${WORK_DIR}/package-cache.cmake" "${PREFIX};${prefix_path}" ${settings})
 
 # A QorvPlatform package as a host's export would write it, by hand: four imported shared
 # libraries, one of which shows the Qt it links through PROPERTY, VALUE. The files need not
@@ -114,7 +107,11 @@ foreach(case IN LISTS cases)
         list(GET case 5 value)
     endif()
     set(folder "${WORK_DIR}/${name}")
-    set(options -C "${WORK_DIR}/initial-cache.cmake" -B "${folder}/build")
+    set(cache "${WORK_DIR}/initial-cache.cmake")
+    if(configured STREQUAL "package")
+        set(cache "${WORK_DIR}/package-cache.cmake")
+    endif()
+    set(options -C "${cache}" -B "${folder}/build")
     if(configured STREQUAL "host")
         write_host_project("${folder}/source" ${major})
         list(APPEND options -S "${folder}/source")
@@ -122,8 +119,7 @@ foreach(case IN LISTS cases)
         write_platform_package("${folder}/platform" ${major} ${shows} ${property} "${value}")
         list(APPEND options "-DQorvPlatform_DIR=${folder}/platform")
         if(configured STREQUAL "package")
-            list(APPEND options -S "${WORK_DIR}/package-host"
-                "-DCMAKE_PREFIX_PATH=${PREFIX};${prefix_path}")
+            list(APPEND options -S "${WORK_DIR}/package-host")
         else()
             list(APPEND options -S "${SOURCE_DIR}" -DZEMVO_BUILD_TESTS=OFF
                 -DZEMVO_BUILD_BENCHMARKS=OFF -DZEMVO_BUILD_PROGRAM=OFF)
