@@ -1,5 +1,8 @@
 #include <ZemvoInternal/LoadedQtCore.h>
 
+#include <algorithm>
+#include <iterator>
+
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__linux__)
@@ -56,14 +59,15 @@ QString FileName(int major)
 {
 #if defined(_WIN32) || defined(__linux__)
     constexpr int first = 5;
-    constexpr int count = sizeof kNames / sizeof kNames[0];
+    constexpr int count = static_cast<int>(std::size(kNames));
     if (major < first || major >= first + count) {
         return QString();
     }
-    for (const Name name : kNames[major - first]) {
-        if (name && IsLoaded(name)) {
-            return Text(name);
-        }
+    const auto& names = kNames[major - first];
+    const auto* found = std::find_if(std::begin(names), std::end(names),
+                                     [](Name name) { return name && IsLoaded(name); });
+    if (found != std::end(names)) {
+        return Text(*found);
     }
 #else
     static_cast<void>(major);
