@@ -113,6 +113,8 @@ if(CXX AND STANDINS)
     else()
         message(STATUS "QMAKE-HOST-TEST-SKIPPED: no pkg-config files of Qt ${other}")
     endif()
+elseif(CXX)
+    message(STATUS "QMAKE-HOST-TEST-SKIPPED: no host linked by hand, the platform lies elsewhere")
 endif()
 
 if(NOT OTHER_QMAKE)
