@@ -143,8 +143,8 @@ endforeach()
 
 # A Qt 6 host that names a Qt 5 build's pkg-config file itself, -qt5 or the name from before,
 # builds: pkg-config cannot tell. Its compiler sees the Qt 5 include folders first, and with
-# --as-needed (Debian's default) the linker then drops Qt 6 and the host runs as a Qt 5
-# program; linked with every library it names, as elsewhere, it holds both Qt's.
+# --as-needed (which Debian's gcc passes) the linker then drops Qt 6 and the host runs as a
+# Qt 5 program; linked with every library it names, the linker's own default, it holds both.
 if(QT_MAJOR EQUAL 5)
     foreach(name QorvZemvoLocalDbService-qt5 QorvZemvoLocalDbService)
         run_qmake("${OTHER_QMAKE}" "pkg-config|PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig|"
