@@ -2,6 +2,7 @@
 
 #include "ComponentLookup_p.h"
 
+#include <ZemvoInternal/LoadedQtCore.h>
 #include <ZemvoInternal/LocalLibraryLayout.h>
 #include <ZemvoInternal/LoggingCategory.h>
 #include <ZemvoInternal/ServiceMessages.h>
@@ -133,6 +134,29 @@ bool HandOver(std::wstring (*commandIdOf)(), std::wstring& errorMessage, const S
 // before Get hands the instance out.
 const QString* s_pAppDataFolder = nullptr;
 
+// A host or a platform library of the other Qt major loads that Qt beside ours, and nothing
+// fails at once: calls between the two go wrong later, far from the cause. Said once, when the
+// instance is made; the answers stay as they are.
+void SayIfOtherQtMajorLoaded() noexcept
+{
+    try {
+        constexpr int ownMajor = QT_VERSION_MAJOR;
+        constexpr int otherMajor = ownMajor == 5 ? 6 : 5;
+        const QString otherCore = LoadedQtCore::FileName(otherMajor);
+        if (otherCore.isEmpty()) {
+            return;
+        }
+        QString ownCore = LoadedQtCore::FileName(ownMajor);
+        if (ownCore.isEmpty()) { // a static Qt
+            ownCore = QStringLiteral("Qt%1Core").arg(ownMajor);
+        }
+        qCCritical(Log, "%s",
+                   qUtf8Printable(Messages::TwoQtMajors(ownMajor, ownCore, otherMajor, otherCore)));
+    } catch (const std::exception&) {
+        // Not said, for want of memory to say it in.
+    }
+}
+
 } // namespace
 
 // s_pInstance and the copy operations below do nothing for the service (Get's static holds the
@@ -143,7 +167,11 @@ ZemvoLocalDbService* ZemvoLocalDbService::s_pInstance = nullptr;
 ZemvoLocalDbService* ZemvoLocalDbService::Get()
 {
     // A static's initialisation runs once, and threads whose first calls meet wait for it.
-    static ZemvoLocalDbService* const s_pCreated = s_pInstance = new ZemvoLocalDbService();
+    static ZemvoLocalDbService* const s_pCreated = [] {
+        s_pInstance = new ZemvoLocalDbService();
+        SayIfOtherQtMajorLoaded();
+        return s_pInstance;
+    }();
     return s_pCreated;
 }
 

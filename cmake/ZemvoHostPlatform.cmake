@@ -25,6 +25,15 @@ endif()
 unset(defined)
 unset(missing)
 
+# A platform that links the other Qt major would bring it into the host's process beside ours.
+include("${CMAKE_CURRENT_LIST_DIR}/ZemvoPlatformQt.cmake")
+zemvo_platform_qt_refusal(refusal "${PROJECT_BINARY_DIR}" ${ZEMVO_QT_MAJOR} ""
+    ${ZEMVO_PLATFORM_TARGETS})
+if(refusal)
+    message(FATAL_ERROR "${refusal}")
+endif()
+unset(refusal)
+
 # Where the imported platform libraries lie: the installed service and program look there too
 # (INSTALL_RPATH), so that the host's platform may stay in a prefix of its own.
 set(ZEMVO_PLATFORM_LIBRARY_DIRS "")

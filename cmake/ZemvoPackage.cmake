@@ -42,6 +42,7 @@ install(FILES
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfig.cmake"
     "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfigVersion.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/ZemvoDeployRuntime.cmake"
+    "${CMAKE_CURRENT_LIST_DIR}/ZemvoPlatformQt.cmake"
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
     COMPONENT Development)
 

@@ -1,10 +1,16 @@
 # Builds examples/MinimalHost with qmake against the installed tree, through its pkg-config
 # file and through its qmake module, with the lines docs/embedding.md gives a host (nothing of
 # the platform named: the stand-ins beside the service, or a host's own platform in a prefix of
-# its own), and runs it each time with nothing on the loader's path. With OTHER_QMAKE, a qmake
-# of the other Qt major, the same host is stopped both ways before it builds.
+# its own), and runs it each time with nothing on the loader's path; a process with one Qt, of
+# which the service says nothing. Then the ways that mix the two Qt majors, each either stopped
+# before it builds or, once it runs with both Qt's Core libraries loaded, told so by the service:
+#   - with CXX and the stand-ins in the prefix, where the other Qt's pkg-config files are
+#     installed: the same host compiled and linked by hand against the other Qt and this build;
+#   - with OTHER_QMAKE, a qmake of the other Qt major: the host is stopped both ways before it
+#     builds; in a Qt 5 build it then names our Qt 5 pkg-config files itself, builds and runs.
 #   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
-#         -DWORK_DIR=... -DQT_MAJOR=5|6 [-DOTHER_QMAKE=...] -P QmakeHostTest.cmake
+#         -DWORK_DIR=... -DQT_MAJOR=5|6 [-DOTHER_QMAKE=...] [-DCXX=... -DSTANDINS=ON|OFF]
+#         -P QmakeHostTest.cmake
 
 include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 set(RUN_STEP_DIRECTORY "${WORK_DIR}/build")
@@ -21,14 +27,51 @@ unset(ENV{CC})
 unset(ENV{CXX})
 set(ENV{QORV_LOCAL_APPDATA} "${WORK_DIR}/appdata")
 
+if(QT_MAJOR EQUAL 5)
+    set(other 6)
+else()
+    set(other 5)
+endif()
 set(project "${SOURCE_DIR}/examples/MinimalHost/MinimalHost.pro")
 set(rpath "QMAKE_RPATHDIR += ${PREFIX}/${LIBDIR}")
 # way | environment | qmake arguments
 set(ways "pkg-config|PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig|"
     "module|QMAKEPATH=${PREFIX}|CONFIG+=zemvo_qmake_module")
 
+# Runs the host built in the build folder (its file name given) and checks that each operation
+# ran. The service's critical line of two Qt majors: none when mixed is FALSE, else exactly one,
+# naming both Core libraries and the Qt to build the service for.
+function(run_host host mixed what)
+    run_step("${WORK_DIR}/build/${host}" demo 7)
+    foreach(expected "component: none" "syncable at version 1: 1" "time stamp: -1"
+            "update ran with 1 parameter(s), version 2" "handed over: 1 1")
+        string(FIND "${step_output}" "${expected}" position)
+        if(position EQUAL -1)
+            message(FATAL_ERROR "${host} (${what}) did not print '${expected}':\n${step_output}")
+        endif()
+    endforeach()
+    set(line_start "qorv\\.zemvo\\.localdb: Qt [0-9] and Qt [0-9] in one process")
+    string(REGEX MATCHALL "${line_start}" starts "${step_output}")
+    list(LENGTH starts count)
+    string(REGEX MATCH "${line_start}[^\n]*" said "${step_output}")
+    if(NOT mixed AND NOT count EQUAL 0)
+        message(FATAL_ERROR "${host} (${what}) holds one Qt, yet the service says:\n${said}")
+    elseif(mixed AND NOT count EQUAL 1)
+        message(FATAL_ERROR "${host} (${what}) holds both Qt's Core libraries; the service said "
+            "${count} times that it does:\n${step_output}")
+    endif()
+    foreach(expected "libQt${QT_MAJOR}Core.so.${QT_MAJOR}" "libQt${other}Core.so.${other}"
+            "-DZEMVO_QT_MAJOR=${other}")
+        string(FIND "${said}" "${expected}" position)
+        if(mixed AND position EQUAL -1)
+            message(FATAL_ERROR "${host} (${what}): the service's line names no '${expected}':\n"
+                "${said}")
+        endif()
+    endforeach()
+endfunction()
+
 # Runs qmake for one way in a fresh build folder; leaves its result and output in the caller's
-# qmake_result and qmake_output.
+# qmake_result and qmake_output. Further arguments go to qmake after the project file.
 function(run_qmake qmake way)
     string(REGEX MATCH "^[^|]*\\|([^|]*)\\|(.*)$" way "${way}")
     set(environment "${CMAKE_MATCH_1}")
@@ -36,7 +79,7 @@ function(run_qmake qmake way)
     file(REMOVE_RECURSE "${WORK_DIR}/build")
     file(MAKE_DIRECTORY "${WORK_DIR}/build")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${environment}"
-            "${qmake}" "${project}" ${config} "${rpath}"
+            "${qmake}" "${project}" ${config} "${rpath}" ${ARGN}
         WORKING_DIRECTORY "${WORK_DIR}/build"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(qmake_result "${result}" PARENT_SCOPE)
@@ -50,16 +93,29 @@ foreach(way IN LISTS ways)
         message(FATAL_ERROR "qmake (${name}) failed:\n${qmake_output}")
     endif()
     run_step("${MAKE}" -j2)
-    run_step("${WORK_DIR}/build/minimal-host" demo 7)
-    foreach(expected "component: none" "syncable at version 1: 1" "time stamp: -1"
-            "update ran with 1 parameter(s), version 2" "handed over: 1 1")
-        string(FIND "${step_output}" "${expected}" position)
-        if(position EQUAL -1)
-            message(FATAL_ERROR
-                "minimal-host (qmake, ${name}) did not print '${expected}':\n${step_output}")
-        endif()
-    endforeach()
+    run_host(minimal-host FALSE "qmake, ${name}")
 endforeach()
+
+# By hand, as a Makefile of the host's would: the other Qt's flags from pkg-config, ours and the
+# stand-ins' from the prefix. The host's code needs the other Qt, the service its own.
+if(CXX AND STANDINS)
+    execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs Qt${other}Core Qt${other}Sql
+        RESULT_VARIABLE result OUTPUT_VARIABLE other_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(result EQUAL 0)
+        separate_arguments(other_flags UNIX_COMMAND "${other_flags}")
+        file(REMOVE_RECURSE "${WORK_DIR}/build")
+        file(MAKE_DIRECTORY "${WORK_DIR}/build")
+        run_step("${CXX}" -std=c++17 -fPIC "-I${PREFIX}/include"
+            "${SOURCE_DIR}/examples/MinimalHost/main.cpp" -o hand-linked-host
+            "-L${PREFIX}/${LIBDIR}" "-Wl,-rpath,${PREFIX}/${LIBDIR}"
+            -lQorv.ZemvoLocalDbService -lQorv.Core -lNorqCommandInterface ${other_flags})
+        run_host(hand-linked-host TRUE "linked by hand with Qt ${other}")
+    else()
+        message(STATUS "QMAKE-HOST-TEST-SKIPPED: no pkg-config files of Qt ${other}")
+    endif()
+elseif(CXX)
+    message(STATUS "QMAKE-HOST-TEST-SKIPPED: no host linked by hand, the platform lies elsewhere")
+endif()
 
 if(NOT OTHER_QMAKE)
     return()
@@ -71,7 +127,6 @@ if(NOT result EQUAL 0 OR NOT other_version MATCHES "^([0-9]+)\\."
     message(STATUS "QMAKE-HOST-TEST-SKIPPED: ${OTHER_QMAKE} is not a qmake of the other Qt")
     return()
 endif()
-set(other ${CMAKE_MATCH_1})
 # The module names the reason; pkg-config has no file of the other major's name to give.
 set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
 string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
@@ -85,3 +140,19 @@ foreach(way IN LISTS ways)
             "'${reason_${name}}' (${qmake_result}):\n${qmake_output}")
     endif()
 endforeach()
+
+# A Qt 6 host that names a Qt 5 build's pkg-config file itself, -qt5 or the name from before,
+# builds: pkg-config cannot tell. Its compiler sees the Qt 5 include folders first, and with
+# --as-needed (which Debian's gcc passes) the linker then drops Qt 6 and the host runs as a
+# Qt 5 program; linked with every library it names, the linker's own default, it holds both.
+if(QT_MAJOR EQUAL 5)
+    foreach(name QorvZemvoLocalDbService-qt5 QorvZemvoLocalDbService)
+        run_qmake("${OTHER_QMAKE}" "pkg-config|PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig|"
+            -after "PKGCONFIG = ${name}" "QMAKE_LFLAGS += -Wl,--no-as-needed")
+        if(NOT qmake_result EQUAL 0)
+            message(FATAL_ERROR "qmake of Qt ${other} (${name}) failed:\n${qmake_output}")
+        endif()
+        run_step("${MAKE}" -j2)
+        run_host(minimal-host TRUE "qmake of Qt ${other}, PKGCONFIG = ${name}")
+    endforeach()
+endif()

@@ -281,4 +281,14 @@ QString NotHandedOver(const std::wstring& commandId, const std::wstring& reason)
         + QString::fromStdWString(reason);
 }
 
+QString TwoQtMajors(int ownMajor, const QString& ownCore, int otherMajor, const QString& otherCore)
+{
+    return QStringLiteral("Qt %1 and Qt %2 in one process: Qorv.ZemvoLocalDbService is a build for "
+                          "Qt %1 (%3), and the process has also loaded %4; the two share no "
+                          "types, objects or event loop. Rebuild so that one Qt major is loaded: "
+                          "the service with -DZEMVO_QT_MAJOR=%2 for a Qt %2 host, or with Qt %1 "
+                          "what loads %4 (the host or its platform libraries)")
+        .arg(QString::number(ownMajor), QString::number(otherMajor), ownCore, otherCore);
+}
+
 } // namespace qorv::ServiceMessages

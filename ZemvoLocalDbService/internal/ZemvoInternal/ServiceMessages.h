@@ -68,6 +68,9 @@ QString TimeStampNotRead(const std::wstring& libraryKey, const QString& path,
 QString HandedOver(const std::wstring& commandId, const QString& parameters, bool answer);
 QString UpdateParameters(const std::wstring& componentId, int version);
 QString NotHandedOver(const std::wstring& commandId, const std::wstring& reason);
+/// The process holds the Core library of another Qt major beside the one the service is built
+/// for: both majors and both libraries' file names, and what to rebuild.
+QString TwoQtMajors(int ownMajor, const QString& ownCore, int otherMajor, const QString& otherCore);
 
 } // namespace ServiceMessages
 
