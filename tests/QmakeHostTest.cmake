@@ -1,7 +1,8 @@
-# Builds examples/MinimalHost with qmake against the installed tree, through its pkg-config
-# file and through its qmake module, with the lines docs/embedding.md gives a host (nothing of
-# the platform named: the stand-ins beside the service, or a host's own platform in a prefix of
-# its own), and runs it each time with nothing on the loader's path. With OTHER_QMAKE, a qmake
+# Builds hosts with qmake against the installed tree, through its pkg-config file and through
+# its qmake module, and runs each with nothing on the loader's path: the two .pro files of
+# docs/embedding.md with the README's sample as their main.cpp, both taken from the pages, and
+# examples/MinimalHost with the lines docs/embedding.md gives for it (nothing of the platform
+# named: the stand-ins beside the service, or a host's own platform in a prefix of its own). With OTHER_QMAKE, a qmake
 # of the other Qt major, the same host is stopped both ways before it builds.
 #   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
 #         -DWORK_DIR=... -DQT_MAJOR=5|6 [-DOTHER_QMAKE=...] -P QmakeHostTest.cmake
@@ -27,21 +28,48 @@ set(rpath "QMAKE_RPATHDIR += ${PREFIX}/${LIBDIR}")
 set(ways "pkg-config|PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig|"
     "module|QMAKEPATH=${PREFIX}|CONFIG+=zemvo_qmake_module")
 
-# Runs qmake for one way in a fresh build folder; leaves its result and output in the caller's
+# Runs qmake for one way in a fresh build folder, on the example with its switch and the RPATH
+# or, given, on another project as it stands; leaves its result and output in the caller's
 # qmake_result and qmake_output.
 function(run_qmake qmake way)
     string(REGEX MATCH "^[^|]*\\|([^|]*)\\|(.*)$" way "${way}")
     set(environment "${CMAKE_MATCH_1}")
-    set(config "${CMAKE_MATCH_2}")
+    set(arguments "${project}" ${CMAKE_MATCH_2} "${rpath}")
+    if(ARGN)
+        set(arguments ${ARGN})
+    endif()
     file(REMOVE_RECURSE "${WORK_DIR}/build")
     file(MAKE_DIRECTORY "${WORK_DIR}/build")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${environment}"
-            "${qmake}" "${project}" ${config} "${rpath}"
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${environment}" "${qmake}" ${arguments}
         WORKING_DIRECTORY "${WORK_DIR}/build"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(qmake_result "${result}" PARENT_SCOPE)
     set(qmake_output "${output}" PARENT_SCOPE)
 endfunction()
+
+# The page's hosts: the README's sample, built by the .pro of each way.
+include("${CMAKE_CURRENT_LIST_DIR}/DocBlock.cmake")
+doc_block(sample "${SOURCE_DIR}/README.md" cpp "ZemvoLocalDbService::Get()")
+set(page_marker_pkg-config "PKGCONFIG +=")
+set(page_marker_module "QT = core ZemvoLocalDbService")
+foreach(way IN LISTS ways)
+    string(REGEX REPLACE "\\|.*" "" name "${way}")
+    doc_block(pro "${SOURCE_DIR}/docs/embedding.md" qmake "${page_marker_${name}}")
+    string(REPLACE "P/lib" "${PREFIX}/${LIBDIR}" pro "${pro}")
+    set(host "${WORK_DIR}/page-host-${name}")
+    file(WRITE "${host}/my-host.pro" "${pro}")
+    file(WRITE "${host}/main.cpp" "${sample}")
+    run_qmake("${QMAKE}" "${way}" "${host}/my-host.pro")
+    if(NOT qmake_result EQUAL 0)
+        message(FATAL_ERROR "qmake (the page's ${name} host) failed:\n${qmake_output}")
+    endif()
+    run_step("${MAKE}" -j2)
+    run_step("${WORK_DIR}/build/my-host")
+    string(FIND "${step_output}" "time stamp file not exist" position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "the page's ${name} host did not report the time stamp:\n${step_output}")
+    endif()
+endforeach()
 
 foreach(way IN LISTS ways)
     string(REGEX REPLACE "\\|.*" "" name "${way}")
