@@ -80,6 +80,23 @@ function(run_doc_lines block)
     endwhile()
 endfunction()
 
+#   fill_placeholders(<variable> <placeholder>=<value>...): replaces the placeholders of a page's
+#   block in <variable>, in the order given (one that begins another goes after it). Each pair
+#   is read as one argument, since a value may be a list of prefixes.
+function(fill_placeholders variable)
+    set(text "${${variable}}")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 1 ${last})
+        set(pair "${ARGV${index}}")
+        string(FIND "${pair}" "=" split)
+        string(SUBSTRING "${pair}" 0 ${split} placeholder)
+        math(EXPR split "${split} + 1")
+        string(SUBSTRING "${pair}" ${split} -1 value)
+        string(REPLACE "${placeholder}" "${value}" text "${text}")
+    endforeach()
+    set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
 if(CASE STREQUAL "PROGRAM")
     set(check --appdata "${APPDATA}" check demo)
     run_deployed("${PREFIX}/${BINDIR}/zemvo-localdb.exe" ${check})
@@ -136,15 +153,9 @@ elseif(CASE STREQUAL "HOST")
     # Our install first, then the platform's and Qt's prefixes, as the build's own.
     string(REPLACE "|" ";" prefix_path "${PREFIX};${PREFIX_PATH}")
     doc_block(commands "${SOURCE_DIR}/docs/windows.md" sh "build-host-windows")
-    foreach(pair "<folder>;<host platform>;<Qt>=${prefix_path}" "<this tree>=${SOURCE_DIR}"
-            "<host folder>=${host_install}" "<host>=${SOURCE_DIR}/examples/MinimalHost"
-            "build-host-windows=${host_build}")
-        string(FIND "${pair}" "=" split)
-        string(SUBSTRING "${pair}" 0 ${split} placeholder)
-        math(EXPR split "${split} + 1")
-        string(SUBSTRING "${pair}" ${split} -1 value)
-        string(REPLACE "${placeholder}" "${value}" commands "${commands}")
-    endforeach()
+    fill_placeholders(commands "<folder>;<host platform>;<Qt>=${prefix_path}"
+        "<this tree>=${SOURCE_DIR}" "<host folder>=${host_install}"
+        "<host>=${SOURCE_DIR}/examples/MinimalHost" "build-host-windows=${host_build}")
     run_doc_lines("${commands}" -C "${WORK_DIR}/initial-cache.cmake")
 
     set(appdata "${APPDATA}")
@@ -212,22 +223,15 @@ elseif(CASE STREQUAL "RELEASE")
     set(platform_prefix "${WORK_DIR}/platform")
     set(folder "${WORK_DIR}/folder")
     string(REPLACE "|" ";" qt_prefix "${PREFIX_PATH}")
-    # The longer placeholder first: "<host platform>" begins "<host platform source>".
-    set(pairs "<host platform source>=${SOURCE_DIR}/tests/host-platform"
-        "<host platform>=${platform_prefix}" "<this tree>=${SOURCE_DIR}" "<Qt>=${qt_prefix}"
-        "<folder>=${folder}" "build-platform-windows=${WORK_DIR}/platform-build"
-        "build-release=${WORK_DIR}/release-build")
     set(page "${SOURCE_DIR}/docs/windows.md")
     doc_block(platform_commands "${page}" sh "build-platform-windows")
     doc_block(release_commands "${page}" sh "build-release")
-    foreach(pair IN LISTS pairs)
-        string(FIND "${pair}" "=" split)
-        string(SUBSTRING "${pair}" 0 ${split} placeholder)
-        math(EXPR split "${split} + 1")
-        string(SUBSTRING "${pair}" ${split} -1 value)
-        foreach(block platform_commands release_commands)
-            string(REPLACE "${placeholder}" "${value}" ${block} "${${block}}")
-        endforeach()
+    foreach(block platform_commands release_commands)
+        fill_placeholders(${block} "<host platform source>=${SOURCE_DIR}/tests/host-platform"
+            "<host platform>=${platform_prefix}" "<this tree>=${SOURCE_DIR}"
+            "<Qt>=${qt_prefix}" "<folder>=${folder}"
+            "build-platform-windows=${WORK_DIR}/platform-build"
+            "build-release=${WORK_DIR}/release-build")
     endforeach()
     run_doc_lines("${platform_commands}")
     # The service's block runs in this tree, for the Qt of this build.
