@@ -12,10 +12,11 @@
 #            named as Z:/..., the service's messages on the terminal with the rules of
 #            docs/diagnosing.md, and a library in the wine prefix's application-data folder.
 #   RELEASE: docs/windows.md's release build against a host's own platform, both its blocks
-#            taken from the page: tests/host-platform cross-built and installed as the
-#            QorvPlatform package, then this tree against it, deployed; the platform's DLLs are
-#            deployed as the platform built them, and the deployed zemvo-localdb checks the
-#            sample library, healthy.
+#            taken from the page: a platform written as docs/embedding.md writes one (its DLLs
+#            named libQorv.Tools.dll, ... as CMake names them for mingw) cross-built and
+#            installed as the QorvPlatform package, then this tree against it, deployed; the
+#            platform's DLLs are deployed as the platform built them, and the deployed
+#            zemvo-localdb checks the sample library, healthy.
 #   cmake -DCASE=PROGRAM|HOST|RELEASE -DPREFIX=<install prefix> -DBINDIR=bin -DAPPDATA=<sample appdata>
 #         -DWORK_DIR=... [-DEMULATOR=...] [HOST, RELEASE: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
 #         -DTOOLCHAIN -DCXX_COMPILER -DQT_MAJOR [-DPLATFORM_DIR]] -P DeployedRuntimeTest.cmake
@@ -223,11 +224,13 @@ elseif(CASE STREQUAL "RELEASE")
     set(platform_prefix "${WORK_DIR}/platform")
     set(folder "${WORK_DIR}/folder")
     string(REPLACE "|" ";" qt_prefix "${PREFIX_PATH}")
+    set(platform_source "${WORK_DIR}/platform-source")
+    doc_platform("${platform_source}" "${SOURCE_DIR}" ${QT_MAJOR})
     set(page "${SOURCE_DIR}/docs/windows.md")
     doc_block(platform_commands "${page}" sh "build-platform-windows")
     doc_block(release_commands "${page}" sh "build-release")
     foreach(block platform_commands release_commands)
-        fill_placeholders(${block} "<host platform source>=${SOURCE_DIR}/tests/host-platform"
+        fill_placeholders(${block} "<host platform source>=${platform_source}"
             "<host platform>=${platform_prefix}" "<this tree>=${SOURCE_DIR}"
             "<Qt>=${qt_prefix}" "<folder>=${folder}"
             "build-platform-windows=${WORK_DIR}/platform-build"

@@ -24,22 +24,8 @@ if(CXX_COMPILER)
     set(compiler_args "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
 endif()
 
-# The page names Qt 5 where the platform's interface links Qt; a Qt 6 build's platform names Qt 6.
-set(qt_names "Qt5 5.15" "Qt6 6.2")
-math(EXPR qt_index "${QT_MAJOR} - 5")
-list(GET qt_names ${qt_index} qt_name)
 set(platform_source "${WORK_DIR}/platform-source")
-file(COPY "${SOURCE_DIR}/tests/host-platform/include" "${SOURCE_DIR}/tests/host-platform/src"
-    DESTINATION "${platform_source}")
-file(COPY "${SOURCE_DIR}/cmake/QorvPlatformPackage.cmake" DESTINATION "${platform_source}/cmake")
-doc_block(platform_lines "${SOURCE_DIR}/docs/embedding.md" cmake "qorv_platform_install_package(")
-string(REPLACE "Qt5 5.15" "${qt_name}" platform_lines "${platform_lines}")
-file(WRITE "${platform_source}/CMakeLists.txt"
-    "cmake_minimum_required(VERSION 3.16)\n"
-    "project(QorvPlatform VERSION 1.0.0 LANGUAGES CXX)\n"
-    "set(CMAKE_CXX_STANDARD 17)\n"
-    "set(CMAKE_CXX_VISIBILITY_PRESET hidden)\n"
-    "${platform_lines}")
+doc_platform("${platform_source}" "${SOURCE_DIR}" ${QT_MAJOR})
 run_step("${CMAKE_COMMAND}" -S "${platform_source}" -B "${WORK_DIR}/platform-build"
     "-DCMAKE_BUILD_TYPE=${CONFIG}" ${compiler_args})
 run_step("${CMAKE_COMMAND}" --build "${WORK_DIR}/platform-build" --parallel 2)
@@ -99,7 +85,7 @@ endif()
 set(readme "${SOURCE_DIR}/README.md")
 doc_block(sample "${readme}" cpp "ZemvoLocalDbService::Get()")
 doc_block(package_lines "${readme}" cmake "find_package(QorvZemvoLocalDbService")
-string(REPLACE "Qt5 5.15" "${qt_name}" package_lines "${package_lines}")
+doc_for_qt(package_lines ${QT_MAJOR})
 doc_block(subdirectory_lines "${readme}" cmake "add_subdirectory(")
 set(host_source "${WORK_DIR}/readme-host")
 file(WRITE "${host_source}/main.cpp" "${sample}")
