@@ -11,8 +11,14 @@
 #            the program beside it checks it, healthy. Under wine, as the docs say: the folder
 #            named as Z:/..., the service's messages on the terminal with the rules of
 #            docs/diagnosing.md, and a library in the wine prefix's application-data folder.
-#   cmake -DCASE=PROGRAM|HOST -DPREFIX=<install prefix> -DBINDIR=bin -DAPPDATA=<sample appdata>
-#         -DWORK_DIR=... [-DEMULATOR=...] [HOST: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
+#   RELEASE: docs/windows.md's release build against a host's own platform, both its blocks
+#            taken from the page: a platform written as docs/embedding.md writes one (its DLLs
+#            named libQorv.Tools.dll, ... as CMake names them for mingw) cross-built and
+#            installed as the QorvPlatform package, then this tree against it, deployed; the
+#            platform's DLLs are deployed as the platform built them, and the deployed
+#            zemvo-localdb checks the sample library, healthy.
+#   cmake -DCASE=PROGRAM|HOST|RELEASE -DPREFIX=<install prefix> -DBINDIR=bin -DAPPDATA=<sample appdata>
+#         -DWORK_DIR=... [-DEMULATOR=...] [HOST, RELEASE: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
 #         -DTOOLCHAIN -DCXX_COMPILER -DQT_MAJOR [-DPLATFORM_DIR]] -P DeployedRuntimeTest.cmake
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -49,8 +55,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/DocBlock.cmake")
 
 #   run_doc_lines(<block> <arguments for the first line>...): runs each line of a page's sh
-#   block as a command, a line ended in a backslash joined with the next. Called directly, not
-#   through run_step: an argument with ';' (a list of prefixes) must reach the command whole.
+#   block as a command, a line ended in a backslash joined with the next, in DOC_LINES_DIRECTORY
+#   where that is set. Called directly, not through run_step: an argument with ';' (a list of
+#   prefixes) must reach the command whole.
 function(run_doc_lines block)
     string(REPLACE "\\\n" " " block "${block}")
     set(extra ${ARGN})
@@ -60,7 +67,11 @@ function(run_doc_lines block)
         math(EXPR end "${end} + 1")
         string(SUBSTRING "${block}" ${end} -1 block)
         separate_arguments(command UNIX_COMMAND "${line}")
-        execute_process(COMMAND ${command} ${extra}
+        set(directory_args "")
+        if(DOC_LINES_DIRECTORY)
+            set(directory_args WORKING_DIRECTORY "${DOC_LINES_DIRECTORY}")
+        endif()
+        execute_process(COMMAND ${command} ${extra} ${directory_args}
             RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR "failed (${result}): ${line}\n${output}")
@@ -68,6 +79,23 @@ function(run_doc_lines block)
         set(extra "")
         string(FIND "${block}" "\n" end)
     endwhile()
+endfunction()
+
+#   fill_placeholders(<variable> <placeholder>=<value>...): replaces the placeholders of a page's
+#   block in <variable>, in the order given (one that begins another goes after it). Each pair
+#   is read as one argument, since a value may be a list of prefixes.
+function(fill_placeholders variable)
+    set(text "${${variable}}")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 1 ${last})
+        set(pair "${ARGV${index}}")
+        string(FIND "${pair}" "=" split)
+        string(SUBSTRING "${pair}" 0 ${split} placeholder)
+        math(EXPR split "${split} + 1")
+        string(SUBSTRING "${pair}" ${split} -1 value)
+        string(REPLACE "${placeholder}" "${value}" text "${text}")
+    endforeach()
+    set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
 if(CASE STREQUAL "PROGRAM")
@@ -126,15 +154,9 @@ elseif(CASE STREQUAL "HOST")
     # Our install first, then the platform's and Qt's prefixes, as the build's own.
     string(REPLACE "|" ";" prefix_path "${PREFIX};${PREFIX_PATH}")
     doc_block(commands "${SOURCE_DIR}/docs/windows.md" sh "build-host-windows")
-    foreach(pair "<folder>;<host platform>;<Qt>=${prefix_path}" "<this tree>=${SOURCE_DIR}"
-            "<host folder>=${host_install}" "<host>=${SOURCE_DIR}/examples/MinimalHost"
-            "build-host-windows=${host_build}")
-        string(FIND "${pair}" "=" split)
-        string(SUBSTRING "${pair}" 0 ${split} placeholder)
-        math(EXPR split "${split} + 1")
-        string(SUBSTRING "${pair}" ${split} -1 value)
-        string(REPLACE "${placeholder}" "${value}" commands "${commands}")
-    endforeach()
+    fill_placeholders(commands "<folder>;<host platform>;<Qt>=${prefix_path}"
+        "<this tree>=${SOURCE_DIR}" "<host folder>=${host_install}"
+        "<host>=${SOURCE_DIR}/examples/MinimalHost" "build-host-windows=${host_build}")
     run_doc_lines("${commands}" -C "${WORK_DIR}/initial-cache.cmake")
 
     set(appdata "${APPDATA}")
@@ -174,7 +196,7 @@ elseif(CASE STREQUAL "HOST")
 
         # Without QORV_LOCAL_APPDATA, a library in the wine prefix's folder that
         # docs/windows.md names.
-        set(folder_text "$WINEPREFIX/drive_c/users/$USER/AppData/Local/Qorv")
+        set(folder_text "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Qorv")
         file(READ "${SOURCE_DIR}/docs/windows.md" page)
         string(FIND "${page}" "`${folder_text}`" position)
         if(position EQUAL -1)
@@ -184,12 +206,9 @@ elseif(CASE STREQUAL "HOST")
         if(NOT wine_prefix)
             set(wine_prefix "$ENV{HOME}/.wine")
         endif()
-        set(user "$ENV{USER}")
-        if(NOT user)
-            execute_process(COMMAND id -un OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
-        endif()
+        execute_process(COMMAND id -un OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
         string(REPLACE "$WINEPREFIX" "${wine_prefix}" folder "${folder_text}")
-        string(REPLACE "$USER" "${user}" folder "${folder}")
+        string(REPLACE "$(id -un)" "${user}" folder "${folder}")
         # A key of this test's own: the wine prefix is shared by every test.
         string(RANDOM LENGTH 8 ALPHABET abcdefghijklmnopqrstuvwxyz suffix)
         set(key "deployed-host-${suffix}")
@@ -201,6 +220,44 @@ elseif(CASE STREQUAL "HOST")
             expect_output("${expected}")
         endforeach()
     endif()
+elseif(CASE STREQUAL "RELEASE")
+    set(platform_prefix "${WORK_DIR}/platform")
+    set(folder "${WORK_DIR}/folder")
+    string(REPLACE "|" ";" qt_prefix "${PREFIX_PATH}")
+    set(platform_source "${WORK_DIR}/platform-source")
+    doc_platform("${platform_source}" "${SOURCE_DIR}" ${QT_MAJOR})
+    set(page "${SOURCE_DIR}/docs/windows.md")
+    doc_block(platform_commands "${page}" sh "build-platform-windows")
+    doc_block(release_commands "${page}" sh "build-release")
+    foreach(block platform_commands release_commands)
+        fill_placeholders(${block} "<host platform source>=${platform_source}"
+            "<host platform>=${platform_prefix}" "<this tree>=${SOURCE_DIR}"
+            "<Qt>=${qt_prefix}" "<folder>=${folder}"
+            "build-platform-windows=${WORK_DIR}/platform-build"
+            "build-release=${WORK_DIR}/release-build")
+    endforeach()
+    run_doc_lines("${platform_commands}")
+    # The service's block runs in this tree, for the Qt of this build.
+    set(DOC_LINES_DIRECTORY "${SOURCE_DIR}")
+    run_doc_lines("${release_commands}" "-DZEMVO_QT_MAJOR=${QT_MAJOR}")
+
+    file(GLOB platform_dlls RELATIVE "${platform_prefix}/bin" "${platform_prefix}/bin/*.dll")
+    list(LENGTH platform_dlls count)
+    if(NOT count EQUAL 4)
+        message(FATAL_ERROR "the platform's install holds ${count} DLLs: ${platform_dlls}")
+    endif()
+    foreach(dll IN LISTS platform_dlls)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+                "${platform_prefix}/bin/${dll}" "${folder}/bin/${dll}"
+            RESULT_VARIABLE differs)
+        if(NOT differs EQUAL 0)
+            message(FATAL_ERROR "${dll} is not deployed as the platform built it")
+        endif()
+    endforeach()
+    run_deployed("${folder}/bin/zemvo-localdb.exe" --appdata "${APPDATA}" check demo)
+    if(NOT run_result EQUAL 0 OR NOT run_output MATCHES "verdict: +healthy")
+        message(FATAL_ERROR "the release build's zemvo-localdb: exit ${run_result}\n${run_output}")
+    endif()
 else()
-    message(FATAL_ERROR "CASE must be PROGRAM or HOST, not '${CASE}'")
+    message(FATAL_ERROR "CASE must be PROGRAM, HOST or RELEASE, not '${CASE}'")
 endif()

@@ -33,3 +33,34 @@ function(doc_block variable file language text)
     endif()
     set(${variable} "${found}" PARENT_SCOPE)
 endfunction()
+
+# doc_for_qt(<variable> <Qt major>): the pages name Qt 5 where a host or a platform finds its Qt
+# ("Qt5 5.15"); for a Qt 6 build the same lines name Qt 6.
+function(doc_for_qt variable qt_major)
+    if(qt_major EQUAL 6)
+        string(REPLACE "Qt5 5.15" "Qt6 6.2" ${variable} "${${variable}}")
+    endif()
+    set(${variable} "${${variable}}" PARENT_SCOPE)
+endfunction()
+
+# doc_platform(<folder> <source tree> <Qt major>): writes into <folder> a host's platform laid
+# out as docs/embedding.md lays one out (include/, src/, the helper in cmake/), its
+# CMakeLists.txt ending in the page's lines, its sources those of tests/host-platform. What the
+# page leaves to the platform follows them: the export macros of those headers.
+function(doc_platform folder source_dir qt_major)
+    file(COPY "${source_dir}/tests/host-platform/include" "${source_dir}/tests/host-platform/src"
+        DESTINATION "${folder}")
+    file(COPY "${source_dir}/cmake/QorvPlatformPackage.cmake" DESTINATION "${folder}/cmake")
+    doc_block(lines "${source_dir}/docs/embedding.md" cmake "qorv_platform_install_package(")
+    doc_for_qt(lines ${qt_major})
+    file(WRITE "${folder}/CMakeLists.txt"
+        "cmake_minimum_required(VERSION 3.16)\n"
+        "project(QorvPlatform VERSION 1.0.0 LANGUAGES CXX)\n"
+        "set(CMAKE_CXX_STANDARD 17)\n"
+        "set(CMAKE_CXX_VISIBILITY_PRESET hidden)\n"
+        "${lines}"
+        "target_compile_definitions(Qorv.Tools PRIVATE QORV_TOOLS_BUILDING)\n"
+        "target_compile_definitions(Qorv.Core PRIVATE QORV_CORE_BUILDING)\n"
+        "target_compile_definitions(NorqCommandInterface PRIVATE NORQ_COMMAND_INTERFACE_BUILDING)\n"
+        "target_compile_definitions(NorqDevService PRIVATE NORQ_DEV_SERVICE_BUILDING)\n")
+endfunction()

@@ -1,8 +1,9 @@
-# Builds examples/MinimalHost with qmake against the installed tree, through its pkg-config
-# file and through its qmake module, with the lines docs/embedding.md gives a host (nothing of
-# the platform named: the stand-ins beside the service, or a host's own platform in a prefix of
-# its own), and runs it each time with nothing on the loader's path; a process with one Qt, of
-# which the service says nothing. Then the ways that mix the two Qt majors, each either stopped
+# Builds hosts with qmake against the installed tree, through its pkg-config file and through
+# its qmake module, and runs each with nothing on the loader's path: the two .pro files of
+# docs/embedding.md with the README's sample as their main.cpp, both taken from the pages, and
+# examples/MinimalHost with the lines docs/embedding.md gives for it (nothing of the platform
+# named: the stand-ins beside the service, or a host's own platform in a prefix of its own); a
+# process with one Qt, of which the service says nothing. Then the ways that mix the two Qt majors, each either stopped
 # before it builds or, once it runs with both Qt's Core libraries loaded, told so by the service:
 #   - with CXX and the stand-ins in the prefix, where the other Qt's pkg-config files are
 #     installed: the same host compiled and linked by hand against the other Qt and this build;
@@ -70,16 +71,19 @@ function(run_host host mixed what)
     endforeach()
 endfunction()
 
-# Runs qmake for one way in a fresh build folder; leaves its result and output in the caller's
-# qmake_result and qmake_output. Further arguments go to qmake after the project file.
+# Runs qmake for one way in a fresh build folder, on the example with its switch and the RPATH,
+# then any further arguments; or, after PROJECT, on another project file as it stands. Leaves
+# its result and output in the caller's qmake_result and qmake_output.
 function(run_qmake qmake way)
     string(REGEX MATCH "^[^|]*\\|([^|]*)\\|(.*)$" way "${way}")
     set(environment "${CMAKE_MATCH_1}")
-    set(config "${CMAKE_MATCH_2}")
+    set(arguments "${project}" ${CMAKE_MATCH_2} "${rpath}" ${ARGN})
+    if(ARGV2 STREQUAL "PROJECT")
+        set(arguments "${ARGV3}")
+    endif()
     file(REMOVE_RECURSE "${WORK_DIR}/build")
     file(MAKE_DIRECTORY "${WORK_DIR}/build")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${environment}"
-            "${qmake}" "${project}" ${config} "${rpath}" ${ARGN}
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "${environment}" "${qmake}" ${arguments}
         WORKING_DIRECTORY "${WORK_DIR}/build"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(qmake_result "${result}" PARENT_SCOPE)
@@ -94,6 +98,73 @@ foreach(way IN LISTS ways)
     endif()
     run_step("${MAKE}" -j2)
     run_host(minimal-host FALSE "qmake, ${name}")
+endforeach()
+
+# The page's hosts: the README's sample, built by the .pro of each way.
+include("${CMAKE_CURRENT_LIST_DIR}/DocBlock.cmake")
+doc_block(sample "${SOURCE_DIR}/README.md" cpp "ZemvoLocalDbService::Get()")
+set(page_marker_pkg-config "PKGCONFIG +=")
+set(page_marker_module "QT = core ZemvoLocalDbService")
+foreach(way IN LISTS ways)
+    string(REGEX REPLACE "\\|.*" "" name "${way}")
+    doc_block(pro "${SOURCE_DIR}/docs/embedding.md" qmake "${page_marker_${name}}")
+    string(REPLACE "P/lib" "${PREFIX}/${LIBDIR}" pro "${pro}")
+    set(host "${WORK_DIR}/page-host-${name}")
+    file(WRITE "${host}/my-host.pro" "${pro}")
+    file(WRITE "${host}/main.cpp" "${sample}")
+    run_qmake("${QMAKE}" "${way}" PROJECT "${host}/my-host.pro")
+    if(NOT qmake_result EQUAL 0)
+        message(FATAL_ERROR "qmake (the page's ${name} host) failed:\n${qmake_output}")
+    endif()
+    run_step("${MAKE}" -j2)
+    run_step("${WORK_DIR}/build/my-host")
+    string(FIND "${step_output}" "time stamp file not exist" position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "the page's ${name} host did not report the time stamp:\n${step_output}")
+    endif()
+endforeach()
+
+foreach(way IN LISTS ways)
+    string(REGEX REPLACE "\\|.*" "" name "${way}")
+    run_qmake("${QMAKE}" "${way}")
+    if(NOT qmake_result EQUAL 0)
+        message(FATAL_ERROR "qmake (${name}) failed:\n${qmake_output}")
+    endif()
+    run_step("${MAKE}" -j2)
+    run_step("${WORK_DIR}/build/minimal-host" demo 7)
+    foreach(expected "component: none" "syncable at version 1: 1" "time stamp: -1"
+            "update ran with 1 parameter(s), version 2" "handed over: 1 1")
+        string(FIND "${step_output}" "${expected}" position)
+        if(position EQUAL -1)
+            message(FATAL_ERROR
+                "minimal-host (qmake, ${name}) did not print '${expected}':\n${step_output}")
+        endif()
+    endforeach()
+endforeach()
+
+if(NOT OTHER_QMAKE)
+    return()
+endif()
+execute_process(COMMAND "${OTHER_QMAKE}" -query QT_VERSION
+    RESULT_VARIABLE result OUTPUT_VARIABLE other_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT other_version MATCHES "^([0-9]+)\\."
+        OR CMAKE_MATCH_1 EQUAL QT_MAJOR)
+    message(STATUS "QMAKE-HOST-TEST-SKIPPED: ${OTHER_QMAKE} is not a qmake of the other Qt")
+    return()
+endif()
+set(other ${CMAKE_MATCH_1})
+# The module names the reason; pkg-config has no file of the other major's name to give.
+set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
+string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
+    "build the service with -DZEMVO_QT_MAJOR=${other}")
+foreach(way IN LISTS ways)
+    string(REGEX REPLACE "\\|.*" "" name "${way}")
+    run_qmake("${OTHER_QMAKE}" "${way}")
+    string(FIND "${qmake_output}" "${reason_${name}}" position)
+    if(qmake_result EQUAL 0 OR position EQUAL -1)
+        message(FATAL_ERROR "a Qt ${other} host (${name}) is not stopped with "
+            "'${reason_${name}}' (${qmake_result}):\n${qmake_output}")
+    endif()
 endforeach()
 
 # By hand, as a Makefile of the host's would: the other Qt's flags from pkg-config, ours and the

@@ -1,12 +1,13 @@
-# A host's platform in one prefix, the service in another: builds tests/host-platform and
-# installs it into one, builds the project against it (ZEMVO_PLATFORM_STANDINS=OFF, no tests)
+# A host's platform in one prefix, the service in another: builds the sources of
+# tests/host-platform with the platform lines of docs/embedding.md, taken from the page (its
+# package written by cmake/QorvPlatformPackage.cmake), and installs it into one, builds the project against it (ZEMVO_PLATFORM_STANDINS=OFF, no tests)
 # and installs it into the other, then runs the installed program with nothing on the loader's
 # path: the program and the library find the platform through their RPATH. Then builds a host
 # that links the service alone (tests/PathProbe.cpp) against the two prefixes and runs it so:
 # the program links every platform library itself, a host need not, and a host's RUNPATH serves
 # only what the host itself loads, so that one shows the library's own RUNPATH.
-# Then a host as the README writes one, from the README's own text: its sample program with its
-# CMake lines (its RPATH among them), once against both installed prefixes and once adding this
+# Then a host as the README writes one, from the README's own text: its sample program as it
+# stands with its CMake lines (its RPATH among them), once against both installed prefixes and once adding this
 # tree with add_subdirectory beside the platform's package (IMPORTED targets), each installed
 # into a prefix of its own and run from there, again with nothing on the loader's path.
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... [-DCONFIG=...] [-DPREFIX_PATH=a|b]
@@ -23,7 +24,9 @@ if(CXX_COMPILER)
     set(compiler_args "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
 endif()
 
-run_step("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/host-platform" -B "${WORK_DIR}/platform-build"
+set(platform_source "${WORK_DIR}/platform-source")
+doc_platform("${platform_source}" "${SOURCE_DIR}" ${QT_MAJOR})
+run_step("${CMAKE_COMMAND}" -S "${platform_source}" -B "${WORK_DIR}/platform-build"
     "-DCMAKE_BUILD_TYPE=${CONFIG}" ${compiler_args})
 run_step("${CMAKE_COMMAND}" --build "${WORK_DIR}/platform-build" --parallel 2)
 run_step("${CMAKE_COMMAND}" --install "${WORK_DIR}/platform-build" --prefix "${platform_prefix}")
@@ -78,27 +81,14 @@ if(NOT answer STREQUAL "none")
     message(FATAL_ERROR "the host that links the service alone did not answer:\n${step_output}")
 endif()
 
-# The README's host. What its sample leaves to the host's own code comes first.
+# The README's host, its sample as it stands.
 set(readme "${SOURCE_DIR}/README.md")
 doc_block(sample "${readme}" cpp "ZemvoLocalDbService::Get()")
 doc_block(package_lines "${readme}" cmake "find_package(QorvZemvoLocalDbService")
+doc_for_qt(package_lines ${QT_MAJOR})
 doc_block(subdirectory_lines "${readme}" cmake "add_subdirectory(")
 set(host_source "${WORK_DIR}/readme-host")
-file(WRITE "${host_source}/main.cpp" [=[
-#include <QString>
-#include <iostream>
-#include <string>
-
-template <typename... Values>
-void use(const Values&...)
-{
-    std::cout << "component found\n";
-}
-void report(const std::wstring& message)
-{
-    std::cout << QString::fromStdWString(message).toStdString() << '\n';
-}
-]=] "${sample}")
+file(WRITE "${host_source}/main.cpp" "${sample}")
 file(MAKE_DIRECTORY "${host_source}/third_party")
 file(CREATE_LINK "${SOURCE_DIR}" "${host_source}/third_party/ZemvoLocalDbService" SYMBOLIC)
 # The host's settings; ZEMVO_PLATFORM_STANDINS is left to the README's lines.
