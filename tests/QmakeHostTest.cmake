@@ -2,7 +2,8 @@
 # file and through its qmake module, with the lines docs/embedding.md gives a host (nothing of
 # the platform named: the stand-ins beside the service, or a host's own platform in a prefix of
 # its own), and runs it each time with nothing on the loader's path. With OTHER_QMAKE, a qmake
-# of the other Qt major, the same host is stopped both ways before it builds.
+# of the other Qt major, the same host is stopped both ways before it builds, and a host of that
+# major that names our module is refused.
 #   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
 #         -DWORK_DIR=... -DQT_MAJOR=5|6 [-DOTHER_QMAKE=...] -P QmakeHostTest.cmake
 
@@ -72,12 +73,24 @@ if(NOT result EQUAL 0 OR NOT other_version MATCHES "^([0-9]+)\\."
     return()
 endif()
 set(other ${CMAKE_MATCH_1})
-# The module names the reason; pkg-config has no file of the other major's name to give.
-set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
-string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
-    "build the service with -DZEMVO_QT_MAJOR=${other}")
+# A host of the other major that names our module is refused with the text of
+# cmake/ZemvoNames.cmake; the example, which names the module and the pkg-config file of its own
+# major, finds neither here.
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
+zemvo_names(this_build ${QT_MAJOR})
+zemvo_names(other_build ${other})
+zemvo_qt_major_refusal(refusal ${QT_MAJOR} ${other} "${PREFIX}"
+    "QT += ${other_build_QMAKE_MODULE}")
+set(reason_pkg-config "${other_build_PKGCONFIG} development package not found")
+set(reason_module "Unknown module(s) in QT: ${other_build_QMAKE_MODULE}")
+set(reason_ours "${refusal}")
+file(WRITE "${WORK_DIR}/ours/ours.pro" "QT += ${this_build_QMAKE_MODULE}\nSOURCES += main.cpp\n")
+list(APPEND ways "ours|QMAKEPATH=${PREFIX}|")
 foreach(way IN LISTS ways)
     string(REGEX REPLACE "\\|.*" "" name "${way}")
+    if(name STREQUAL "ours")
+        set(project "${WORK_DIR}/ours/ours.pro")
+    endif()
     run_qmake("${OTHER_QMAKE}" "${way}")
     string(FIND "${qmake_output}" "${reason_${name}}" position)
     if(qmake_result EQUAL 0 OR position EQUAL -1)
