@@ -21,16 +21,19 @@
 #                                 (QMAKE_LIBS_<NAME> ...): qmake reads every module on its path
 #                                 into every project, so the two majors' must not share it
 #     <prefix>_PROGRAM            the diagnostic program's base name
+#     <prefix>_OTHER_MAJOR        the other Qt major this project builds for
 function(zemvo_names prefix major)
     if(NOT major MATCHES "^[56]$")
         message(FATAL_ERROR "zemvo_names: the Qt major is 5 or 6, not '${major}'")
     endif()
     if(major EQUAL 5)
+        set(other 6)
         set(dash "")
         set(camel "")
         set(underscore "")
         set(aliases QorvZemvoLocalDbService)
     else()
+        set(other 5)
         set(dash "-qt${major}")
         set(camel "Qt${major}")
         set(underscore "_qt${major}")
@@ -44,6 +47,7 @@ function(zemvo_names prefix major)
     set(${prefix}_QMAKE_FEATURE "zemvo_localdbservice${underscore}" PARENT_SCOPE)
     set(${prefix}_QMAKE_PLATFORM "zemvo_platform${underscore}" PARENT_SCOPE)
     set(${prefix}_PROGRAM "zemvo-localdb${dash}" PARENT_SCOPE)
+    set(${prefix}_OTHER_MAJOR ${other} PARENT_SCOPE)
 endfunction()
 
 #   zemvo_qt_major_refusal(<out> <build major> <host major> <folder> <how a host names the

@@ -22,12 +22,7 @@ endif()
 # The refusal of a host of the other Qt major stays in the package and in the qmake module,
 # since a name from before (Qt 5's, which has no major in it) still reaches a Qt 5 install from a
 # Qt 6 host: in each the text of zemvo_qt_major_refusal(), naming the other major's package.
-if(ZEMVO_QT_MAJOR EQUAL 5)
-    set(zemvo_other_major 6)
-else()
-    set(zemvo_other_major 5)
-endif()
-zemvo_names(ZEMVO_OTHER_NAME ${zemvo_other_major})
+zemvo_names(ZEMVO_OTHER_NAME ${ZEMVO_NAME_OTHER_MAJOR})
 zemvo_qt_major_refusal(ZEMVO_QT_MAJOR_REFUSAL ${ZEMVO_QT_MAJOR} "\${_zemvo_host_qt_major}"
     "\${CMAKE_CURRENT_LIST_DIR}" "find_package(${ZEMVO_OTHER_NAME_PACKAGE})")
 

@@ -6,12 +6,8 @@
 #         [-DCXX_COMPILER=...] -P QtMajorTest.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
-if(QT_MAJOR EQUAL 5)
-    set(other 6)
-else()
-    set(other 5)
-endif()
 zemvo_names(name ${QT_MAJOR})
+set(other ${name_OTHER_MAJOR})
 zemvo_names(other_name ${other})
 file(GLOB package_dir "${PREFIX}/lib*/cmake/${name_PACKAGE}")
 zemvo_qt_major_refusal(refusal ${QT_MAJOR} ${other} "${package_dir}"
