@@ -1,10 +1,12 @@
-# The CMake package a host finds with find_package(QorvZemvoLocalDbService CONFIG).
+# The CMake package a host finds with find_package(<ZEMVO_NAME_PACKAGE> CONFIG): Qt 5's
+# QorvZemvoLocalDbService, Qt 6's QorvZemvoLocalDbServiceQt6, each in a folder of its own with
+# its own config, version and targets files. Both define the target Qorv::ZemvoLocalDbService.
 
-set(ZEMVO_PACKAGE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/QorvZemvoLocalDbService")
+set(ZEMVO_PACKAGE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/${ZEMVO_NAME_PACKAGE}")
 
 install(EXPORT QorvZemvoLocalDbServiceTargets
     NAMESPACE Qorv::
-    FILE QorvZemvoLocalDbServiceTargets.cmake
+    FILE ${ZEMVO_NAME_PACKAGE}Targets.cmake
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
     COMPONENT Development)
 # The program as Qorv::zemvo-localdb, in a file of its own that comes with the Program component:
@@ -12,45 +14,44 @@ install(EXPORT QorvZemvoLocalDbServiceTargets
 if(TARGET zemvo-localdb)
     install(EXPORT QorvZemvoLocalDbServiceProgramTargets
         NAMESPACE Qorv::
-        FILE QorvZemvoLocalDbServiceProgramTargets.cmake
+        FILE ${ZEMVO_NAME_PACKAGE}ProgramTargets.cmake
         DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
         COMPONENT Program)
 endif()
 
-# The refusal of a host of the other Qt major, in the CMake package and in the qmake module: the
-# install's folder, the host's Qt major and where the host names the right install, each in the
-# consumer's own syntax.
-function(zemvo_qt_major_refusal out folder host_major where)
-    string(CONCAT message "${folder} is a build for Qt ${ZEMVO_QT_MAJOR}, this project uses Qt "
-        "${host_major}: build the service with -DZEMVO_QT_MAJOR=${host_major} and ${where}")
-    set(${out} "${message}" PARENT_SCOPE)
-endfunction()
-zemvo_qt_major_refusal(ZEMVO_QT_MAJOR_REFUSAL "\${CMAKE_CURRENT_LIST_DIR}"
-    "\${_zemvo_host_qt_major}" "put that install first on CMAKE_PREFIX_PATH")
+# The refusal of a host of the other Qt major stays in the package and in the qmake module,
+# since a name from before (Qt 5's, which has no major in it) still reaches a Qt 5 install from a
+# Qt 6 host: in each the text of zemvo_qt_major_refusal(), naming the other major's package.
+zemvo_names(ZEMVO_OTHER_NAME ${ZEMVO_NAME_OTHER_MAJOR})
+zemvo_qt_major_refusal(ZEMVO_QT_MAJOR_REFUSAL ${ZEMVO_QT_MAJOR} "\${_zemvo_host_qt_major}"
+    "\${CMAKE_CURRENT_LIST_DIR}" "find_package(${ZEMVO_OTHER_NAME_PACKAGE})")
 
 configure_package_config_file(
     "${CMAKE_CURRENT_LIST_DIR}/QorvZemvoLocalDbServiceConfig.cmake.in"
-    "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfig.cmake"
+    "${PROJECT_BINARY_DIR}/${ZEMVO_NAME_PACKAGE}Config.cmake"
     INSTALL_DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}")
 
 write_basic_package_version_file(
-    "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfigVersion.cmake"
+    "${PROJECT_BINARY_DIR}/${ZEMVO_NAME_PACKAGE}ConfigVersion.cmake"
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMajorVersion)
 
 install(FILES
-    "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfig.cmake"
-    "${PROJECT_BINARY_DIR}/QorvZemvoLocalDbServiceConfigVersion.cmake"
+    "${PROJECT_BINARY_DIR}/${ZEMVO_NAME_PACKAGE}Config.cmake"
+    "${PROJECT_BINARY_DIR}/${ZEMVO_NAME_PACKAGE}ConfigVersion.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/ZemvoDeployRuntime.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/ZemvoPlatformQt.cmake"
     DESTINATION "${ZEMVO_PACKAGE_INSTALL_DIR}"
     COMPONENT Development)
 
 # The pkg-config file and the qmake module are written here, not by extra-cmake-modules'
-# ecm_generate_pkgconfig_file and ecm_generate_pri_file: those write the install prefix as an
-# absolute path, so a moved prefix breaks them, name dependencies only as pkg-config or qmake
-# modules, which a host's own Qorv.Core is not, and would make every host that builds this tree
-# install ECM.
+# ecm_generate_pkgconfig_file and ecm_generate_pri_file: both of those write the install prefix
+# CMake was given as an absolute path, where ours are relative to their own place (the .pc
+# through ${pcfiledir}, the .pri and the .prf through $$PWD), so a moved prefix keeps working;
+# both name dependencies only as pkg-config or qmake modules, which a host's own Qorv.Core is
+# not; and they would make every host that builds this tree install ECM. Only the host's own
+# platform is named by absolute folders, in both, since it lies in a prefix of its own, found
+# where the build found it.
 #
 # For a host that builds without CMake (qmake: CONFIG += link_pkgconfig, PKGCONFIG += ...): a
 # pkg-config file with the same promise as the package, the service's library, its include
@@ -64,7 +65,6 @@ install(FILES
 # RPATH, since a host that links a platform library needs it on its own search path (the
 # installed service finds it through its own RPATH). The stand-ins lie in our prefix.
 set(ZEMVO_PKGCONFIG_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-set(ZEMVO_PKGCONFIG_NAME "QorvZemvoLocalDbService-qt${ZEMVO_QT_MAJOR}")
 file(RELATIVE_PATH zemvo_pc_to_prefix "/prefix/${ZEMVO_PKGCONFIG_INSTALL_DIR}" "/prefix")
 string(REGEX REPLACE "/$" "" zemvo_pc_to_prefix "${zemvo_pc_to_prefix}")
 if(ZEMVO_PLATFORM_STANDINS)
@@ -108,43 +108,45 @@ else()
     string(APPEND zemvo_pc_platform_libs "$<TARGET_LINKER_FILE:Qorv::Core>")
 endif()
 file(GENERATE
-    OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${ZEMVO_PKGCONFIG_NAME}.pc"
+    OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${ZEMVO_NAME_PKGCONFIG}.pc"
     CONTENT "prefix=\${pcfiledir}/${zemvo_pc_to_prefix}
 libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
 includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
 
-Name: ${ZEMVO_PKGCONFIG_NAME}
+Name: ${ZEMVO_NAME_PKGCONFIG}
 Description: ${PROJECT_DESCRIPTION}
 Version: ${PROJECT_VERSION}
 Requires: Qt${ZEMVO_QT_MAJOR}Core Qt${ZEMVO_QT_MAJOR}Sql
-Libs: -L\${libdir} -lQorv.ZemvoLocalDbService ${zemvo_pc_platform_libs}
+Libs: -L\${libdir} -l${ZEMVO_NAME_LIBRARY} ${zemvo_pc_platform_libs}
 Cflags: -I\${includedir}${zemvo_pc_platform_cflags}
 ")
-set(zemvo_pc_files "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${ZEMVO_PKGCONFIG_NAME}.pc")
-if(ZEMVO_QT_MAJOR EQUAL 5)
+set(zemvo_pc_files "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${ZEMVO_NAME_PKGCONFIG}.pc")
+foreach(alias IN LISTS ZEMVO_NAME_PKGCONFIG_ALIASES)
     file(GENERATE
-        OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/QorvZemvoLocalDbService.pc"
-        CONTENT "Name: QorvZemvoLocalDbService
-Description: ${PROJECT_DESCRIPTION}, the same as ${ZEMVO_PKGCONFIG_NAME}
+        OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${alias}.pc"
+        CONTENT "Name: ${alias}
+Description: ${PROJECT_DESCRIPTION}, the same as ${ZEMVO_NAME_PKGCONFIG}
 Version: ${PROJECT_VERSION}
-Requires: ${ZEMVO_PKGCONFIG_NAME} = ${PROJECT_VERSION}
+Requires: ${ZEMVO_NAME_PKGCONFIG} = ${PROJECT_VERSION}
 ")
-    list(APPEND zemvo_pc_files
-        "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/QorvZemvoLocalDbService.pc")
-endif()
+    list(APPEND zemvo_pc_files "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${alias}.pc")
+endforeach()
 install(FILES ${zemvo_pc_files}
     DESTINATION "${ZEMVO_PKGCONFIG_INSTALL_DIR}"
     COMPONENT Development)
 
 # The same as a qmake module, the way KDE Frameworks install theirs: with QMAKEPATH=<prefix> a
-# qmake host writes QT += ZemvoLocalDbService. Qorv.Core comes in as the module's "use", with
-# the host's own platform also its include and library folders. qmake reads every module file
-# on its path into every project, so what concerns only a project that uses the module is in a
-# feature file that the module's CONFIG loads: the refusal of a host of the other Qt major (it
-# would load both Qt's) and the RPATH of the host's own platform.
+# qmake host writes QT += ZemvoLocalDbService (Qt 6: ZemvoLocalDbServiceQt6). Qorv.Core comes
+# in as the module's "use", with the host's own platform also its include and library folders.
+# qmake reads every module file on its path into every project, so what concerns only a project
+# that uses the module is in a feature file that the module's CONFIG loads: the refusal of a
+# host of the other Qt major (it would load both Qt's) and the RPATH of the host's own platform.
+# Every name in the module file carries the major, its "use" too: with both majors' modules on
+# the path, neither may set what the other reads.
 set(ZEMVO_QMAKE_MODULE_INSTALL_DIR "mkspecs/modules")
 set(ZEMVO_QMAKE_FEATURE_INSTALL_DIR "mkspecs/features")
-set(ZEMVO_QMAKE_FEATURE zemvo_localdbservice)
+set(module "${ZEMVO_NAME_QMAKE_MODULE}")
+string(TOUPPER "${ZEMVO_NAME_QMAKE_PLATFORM}" use)
 file(RELATIVE_PATH zemvo_pri_to_prefix "/prefix/${ZEMVO_QMAKE_MODULE_INSTALL_DIR}" "/prefix")
 string(REGEX REPLACE "/$" "" zemvo_pri_to_prefix "${zemvo_pri_to_prefix}")
 set(zemvo_pri_prefix "$$PWD/${zemvo_pri_to_prefix}")
@@ -158,40 +160,42 @@ else()
     set(zemvo_pri_platform_libdirs "$<JOIN:${zemvo_platform_libdirs}, >")
 endif()
 file(GENERATE
-    OUTPUT "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/qt_ZemvoLocalDbService.pri"
-    CONTENT "QT.ZemvoLocalDbService.VERSION = ${PROJECT_VERSION}
-QT.ZemvoLocalDbService.MAJOR_VERSION = ${PROJECT_VERSION_MAJOR}
-QT.ZemvoLocalDbService.MINOR_VERSION = ${PROJECT_VERSION_MINOR}
-QT.ZemvoLocalDbService.PATCH_VERSION = ${PROJECT_VERSION_PATCH}
-QT.ZemvoLocalDbService.name = Qorv.ZemvoLocalDbService
-QT.ZemvoLocalDbService.module = Qorv.ZemvoLocalDbService
-QT.ZemvoLocalDbService.DEFINES =
-QT.ZemvoLocalDbService.CONFIG = ${ZEMVO_QMAKE_FEATURE}
-QT.ZemvoLocalDbService.includes = ${zemvo_pri_prefix}/${CMAKE_INSTALL_INCLUDEDIR}
-QT.ZemvoLocalDbService.private_includes =
-QT.ZemvoLocalDbService.libs = ${zemvo_pri_prefix}/${CMAKE_INSTALL_LIBDIR}
-QT.ZemvoLocalDbService.depends = core sql
-QT.ZemvoLocalDbService.uses = zemvo_platform
-QT.ZemvoLocalDbService.module_config = v2
-QMAKE_LIBS_ZEMVO_PLATFORM = ${zemvo_pri_platform_libs}
-QMAKE_INCDIR_ZEMVO_PLATFORM = ${zemvo_pri_platform_includes}
-QMAKE_LIBDIR_ZEMVO_PLATFORM = ${zemvo_pri_platform_libdirs}
-QT_MODULES += ZemvoLocalDbService
+    OUTPUT "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/qt_${module}.pri"
+    CONTENT "QT.${module}.VERSION = ${PROJECT_VERSION}
+QT.${module}.MAJOR_VERSION = ${PROJECT_VERSION_MAJOR}
+QT.${module}.MINOR_VERSION = ${PROJECT_VERSION_MINOR}
+QT.${module}.PATCH_VERSION = ${PROJECT_VERSION_PATCH}
+QT.${module}.name = ${ZEMVO_NAME_LIBRARY}
+QT.${module}.module = ${ZEMVO_NAME_LIBRARY}
+QT.${module}.DEFINES =
+QT.${module}.CONFIG = ${ZEMVO_NAME_QMAKE_FEATURE}
+QT.${module}.includes = ${zemvo_pri_prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+QT.${module}.private_includes =
+QT.${module}.libs = ${zemvo_pri_prefix}/${CMAKE_INSTALL_LIBDIR}
+QT.${module}.depends = core sql
+QT.${module}.uses = ${ZEMVO_NAME_QMAKE_PLATFORM}
+QT.${module}.module_config = v2
+QMAKE_LIBS_${use} = ${zemvo_pri_platform_libs}
+QMAKE_INCDIR_${use} = ${zemvo_pri_platform_includes}
+QMAKE_LIBDIR_${use} = ${zemvo_pri_platform_libdirs}
+QT_MODULES += ${module}
 ")
 file(RELATIVE_PATH zemvo_prf_to_prefix "/prefix/${ZEMVO_QMAKE_FEATURE_INSTALL_DIR}" "/prefix")
 string(REGEX REPLACE "/$" "" zemvo_prf_to_prefix "${zemvo_prf_to_prefix}")
-zemvo_qt_major_refusal(zemvo_qmake_refusal "$$clean_path($$PWD/${zemvo_prf_to_prefix})"
-    "$$QT_MAJOR_VERSION" "name that install in QMAKEPATH")
+zemvo_qt_major_refusal(zemvo_qmake_refusal ${ZEMVO_QT_MAJOR} "$$QT_MAJOR_VERSION"
+    "$$clean_path($$PWD/${zemvo_prf_to_prefix})" "QT += ${ZEMVO_OTHER_NAME_QMAKE_MODULE}")
 file(GENERATE
-    OUTPUT "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/${ZEMVO_QMAKE_FEATURE}.prf"
-    CONTENT "# Loaded by QT += ZemvoLocalDbService.
+    OUTPUT "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/${ZEMVO_NAME_QMAKE_FEATURE}.prf"
+    CONTENT "# Loaded by QT += ${module}.
 !equals(QT_MAJOR_VERSION, ${ZEMVO_QT_MAJOR}): \\
     error(\"${zemvo_qmake_refusal}\")
 QMAKE_RPATHDIR *= ${zemvo_pri_platform_libdirs}
 ")
-install(FILES "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/qt_ZemvoLocalDbService.pri"
+install(FILES "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/qt_${module}.pri"
     DESTINATION "${ZEMVO_QMAKE_MODULE_INSTALL_DIR}"
     COMPONENT Development)
-install(FILES "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/${ZEMVO_QMAKE_FEATURE}.prf"
+install(FILES "${PROJECT_BINARY_DIR}/qmake/$<CONFIG>/${ZEMVO_NAME_QMAKE_FEATURE}.prf"
     DESTINATION "${ZEMVO_QMAKE_FEATURE_INSTALL_DIR}"
     COMPONENT Development)
+unset(module)
+unset(use)

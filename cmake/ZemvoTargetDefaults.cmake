@@ -68,9 +68,9 @@ function(zemvo_add_library target)
     elseif(NOT APPLE)
         # Installed libraries find each other wherever the prefix is moved, and the libraries
         # they were linked against outside the project (a host's platform in a prefix of its
-        # own, a Qt of its own) where they were found.
+        # own, a Qt of its own) where they were found: CMake adds those folders itself.
         set_target_properties(${target} PROPERTIES
-            INSTALL_RPATH "$ORIGIN;${ZEMVO_PLATFORM_LIBRARY_DIRS}"
+            INSTALL_RPATH "$ORIGIN"
             INSTALL_RPATH_USE_LINK_PATH TRUE)
     endif()
     target_include_directories(${target} PUBLIC

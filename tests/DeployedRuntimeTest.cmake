@@ -18,7 +18,7 @@
 #            platform's DLLs are deployed as the platform built them, and the deployed
 #            zemvo-localdb checks the sample library, healthy.
 #   cmake -DCASE=PROGRAM|HOST|RELEASE -DPREFIX=<install prefix> -DBINDIR=bin -DAPPDATA=<sample appdata>
-#         -DWORK_DIR=... [-DEMULATOR=...] [HOST, RELEASE: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
+#         -DPROGRAM_FILE=<the program's file name> -DWORK_DIR=... [-DEMULATOR=...] [HOST, RELEASE: -DSOURCE_DIR -DCONFIG -DPREFIX_PATH=a|b
 #         -DTOOLCHAIN -DCXX_COMPILER -DQT_MAJOR [-DPLATFORM_DIR]] -P DeployedRuntimeTest.cmake
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -100,7 +100,7 @@ endfunction()
 
 if(CASE STREQUAL "PROGRAM")
     set(check --appdata "${APPDATA}" check demo)
-    run_deployed("${PREFIX}/${BINDIR}/zemvo-localdb.exe" ${check})
+    run_deployed("${PREFIX}/${BINDIR}/${PROGRAM_FILE}" ${check})
     if(NOT run_result EQUAL 0)
         message(FATAL_ERROR "deployed zemvo-localdb check: exit ${run_result}\n${run_output}")
     endif()
@@ -111,7 +111,7 @@ if(CASE STREQUAL "PROGRAM")
     # A copy of the folder to take files away from.
     set(copy "${WORK_DIR}/deployed")
     file(COPY "${PREFIX}/${BINDIR}/" DESTINATION "${copy}")
-    set(program "${copy}/zemvo-localdb.exe")
+    set(program "${copy}/${PROGRAM_FILE}")
 
     file(RENAME "${copy}/sqldrivers/qsqlite.dll" "${copy}/sqldrivers/qsqlite.dll.away")
     run_deployed("${program}" ${check})
@@ -175,7 +175,7 @@ elseif(CASE STREQUAL "HOST")
         expect_output("${expected}")
     endforeach()
 
-    run_deployed("${host_install}/bin/zemvo-localdb.exe" --appdata "${APPDATA}" check demo)
+    run_deployed("${host_install}/bin/${PROGRAM_FILE}" --appdata "${APPDATA}" check demo)
     if(NOT run_result EQUAL 0 OR NOT run_output MATCHES "verdict: +healthy")
         message(FATAL_ERROR "zemvo-localdb beside the host: exit ${run_result}\n${run_output}")
     endif()
@@ -254,7 +254,7 @@ elseif(CASE STREQUAL "RELEASE")
             message(FATAL_ERROR "${dll} is not deployed as the platform built it")
         endif()
     endforeach()
-    run_deployed("${folder}/bin/zemvo-localdb.exe" --appdata "${APPDATA}" check demo)
+    run_deployed("${folder}/bin/${PROGRAM_FILE}" --appdata "${APPDATA}" check demo)
     if(NOT run_result EQUAL 0 OR NOT run_output MATCHES "verdict: +healthy")
         message(FATAL_ERROR "the release build's zemvo-localdb: exit ${run_result}\n${run_output}")
     endif()

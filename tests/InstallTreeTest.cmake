@@ -5,7 +5,7 @@
 # Runtime, Development and Program alone into OURS_PREFIX: they hold the service, its package
 # and the program, and no stand-in's file (those are component StandIns).
 #   cmake -DPREFIX=... -DSTANDINS=ON|OFF [-DDEPLOYED=ON -DBINDIR=bin]
-#         [-DBUILD_DIR=... -DOURS_PREFIX=... [-DCONFIG=...] [-DPROGRAM=ON]]
+#         [-DBUILD_DIR=... -DOURS_PREFIX=... -DQT_MAJOR=5|6 [-DCONFIG=...] [-DPROGRAM=ON]]
 #         -P InstallTreeTest.cmake
 set(platform "Qorv\\.Tools|Qorv\\.Core|NorqCommandInterface|NorqDevService|QorvPlatform")
 set(ours_pattern "(Qorv\\.ZemvoLocalDbService|ZemvoLocalDbService|zemvo-localdb|zemvo_localdbservice)")
@@ -42,17 +42,25 @@ if(BUILD_DIR)
         message(FATAL_ERROR "Runtime, Development and Program hold stand-ins' files:\n  "
             "${listed}\nand what is not ours:\n  ${listed_foreign}")
     endif()
-    set(expected "ZemvoLocalDbService/ZemvoLocalDbService.h" "QorvZemvoLocalDbServiceConfig.cmake")
+    include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
+    zemvo_names(name ${QT_MAJOR})
+    set(expected "include/ZemvoLocalDbService/ZemvoLocalDbService.h"
+        "include/ZemvoLocalDbService/ZemvoLocalDbServiceVersion.h"
+        "cmake/${name_PACKAGE}/${name_PACKAGE}Config.cmake"
+        "cmake/${name_PACKAGE}/${name_PACKAGE}ConfigVersion.cmake")
     if(PROGRAM)
-        list(APPEND expected "QorvZemvoLocalDbServiceProgramTargets.cmake" "bin/zemvo-localdb")
+        list(APPEND expected "cmake/${name_PACKAGE}/${name_PACKAGE}ProgramTargets.cmake"
+            "bin/${name_PROGRAM}")
     endif()
     foreach(ours IN LISTS expected)
-        if(NOT files MATCHES "(^|;|/)${ours}")
+        string(REPLACE "." "\\." pattern "${ours}")
+        if(NOT files MATCHES "(^|;|/)${pattern}(\\.exe)?(;|$)")
             message(FATAL_ERROR "no ${ours} in Runtime, Development and Program: ${files}")
         endif()
     endforeach()
-    if(NOT files MATCHES "Qorv\\.ZemvoLocalDbService\\.(dll|so\\.)")
-        message(FATAL_ERROR "no service library in Runtime: ${files}")
+    string(REPLACE "." "\\." library "${name_LIBRARY}")
+    if(NOT files MATCHES "(^|;|/)(lib)?${library}\\.(dll|so\\.)")
+        message(FATAL_ERROR "no ${name_LIBRARY} in Runtime: ${files}")
     endif()
 endif()
 

@@ -8,7 +8,8 @@
 #   - with CXX and the stand-ins in the prefix, where the other Qt's pkg-config files are
 #     installed: the same host compiled and linked by hand against the other Qt and this build;
 #   - with OTHER_QMAKE, a qmake of the other Qt major: the host is stopped both ways before it
-#     builds; in a Qt 5 build it then names our Qt 5 pkg-config files itself, builds and runs.
+#     builds, and a host of that major that names our module is refused; in a Qt 5 build it
+#     then names our Qt 5 pkg-config files itself, builds and runs.
 #   cmake -DQMAKE=... -DMAKE=... -DPKG_CONFIG=... -DSOURCE_DIR=... -DPREFIX=... -DLIBDIR=...
 #         -DWORK_DIR=... -DQT_MAJOR=5|6 [-DOTHER_QMAKE=...] [-DCXX=... -DSTANDINS=ON|OFF]
 #         -P QmakeHostTest.cmake
@@ -33,7 +34,10 @@ if(QT_MAJOR EQUAL 5)
 else()
     set(other 5)
 endif()
-set(project "${SOURCE_DIR}/examples/MinimalHost/MinimalHost.pro")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
+zemvo_names(this_build ${QT_MAJOR})
+set(example "${SOURCE_DIR}/examples/MinimalHost/MinimalHost.pro")
+set(project "${example}")
 set(rpath "QMAKE_RPATHDIR += ${PREFIX}/${LIBDIR}")
 # way | environment | qmake arguments
 set(ways "pkg-config|PKG_CONFIG_PATH=${PREFIX}/${LIBDIR}/pkgconfig|"
@@ -109,6 +113,9 @@ foreach(way IN LISTS ways)
     string(REGEX REPLACE "\\|.*" "" name "${way}")
     doc_block(pro "${SOURCE_DIR}/docs/embedding.md" qmake "${page_marker_${name}}")
     string(REPLACE "P/lib" "${PREFIX}/${LIBDIR}" pro "${pro}")
+    # The module's line names Qt 5's module; a Qt 6 host changes that name alone.
+    string(REPLACE "QT = core ZemvoLocalDbService " "QT = core ${this_build_QMAKE_MODULE} "
+        pro "${pro}")
     set(host "${WORK_DIR}/page-host-${name}")
     file(WRITE "${host}/my-host.pro" "${pro}")
     file(WRITE "${host}/main.cpp" "${sample}")
@@ -124,49 +131,6 @@ foreach(way IN LISTS ways)
     endif()
 endforeach()
 
-foreach(way IN LISTS ways)
-    string(REGEX REPLACE "\\|.*" "" name "${way}")
-    run_qmake("${QMAKE}" "${way}")
-    if(NOT qmake_result EQUAL 0)
-        message(FATAL_ERROR "qmake (${name}) failed:\n${qmake_output}")
-    endif()
-    run_step("${MAKE}" -j2)
-    run_step("${WORK_DIR}/build/minimal-host" demo 7)
-    foreach(expected "component: none" "syncable at version 1: 1" "time stamp: -1"
-            "update ran with 1 parameter(s), version 2" "handed over: 1 1")
-        string(FIND "${step_output}" "${expected}" position)
-        if(position EQUAL -1)
-            message(FATAL_ERROR
-                "minimal-host (qmake, ${name}) did not print '${expected}':\n${step_output}")
-        endif()
-    endforeach()
-endforeach()
-
-if(NOT OTHER_QMAKE)
-    return()
-endif()
-execute_process(COMMAND "${OTHER_QMAKE}" -query QT_VERSION
-    RESULT_VARIABLE result OUTPUT_VARIABLE other_version OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT result EQUAL 0 OR NOT other_version MATCHES "^([0-9]+)\\."
-        OR CMAKE_MATCH_1 EQUAL QT_MAJOR)
-    message(STATUS "QMAKE-HOST-TEST-SKIPPED: ${OTHER_QMAKE} is not a qmake of the other Qt")
-    return()
-endif()
-set(other ${CMAKE_MATCH_1})
-# The module names the reason; pkg-config has no file of the other major's name to give.
-set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
-string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
-    "build the service with -DZEMVO_QT_MAJOR=${other}")
-foreach(way IN LISTS ways)
-    string(REGEX REPLACE "\\|.*" "" name "${way}")
-    run_qmake("${OTHER_QMAKE}" "${way}")
-    string(FIND "${qmake_output}" "${reason_${name}}" position)
-    if(qmake_result EQUAL 0 OR position EQUAL -1)
-        message(FATAL_ERROR "a Qt ${other} host (${name}) is not stopped with "
-            "'${reason_${name}}' (${qmake_result}):\n${qmake_output}")
-    endif()
-endforeach()
-
 # By hand, as a Makefile of the host's would: the other Qt's flags from pkg-config, ours and the
 # stand-ins' from the prefix. The host's code needs the other Qt, the service its own.
 if(CXX AND STANDINS)
@@ -179,7 +143,7 @@ if(CXX AND STANDINS)
         run_step("${CXX}" -std=c++17 -fPIC "-I${PREFIX}/include"
             "${SOURCE_DIR}/examples/MinimalHost/main.cpp" -o hand-linked-host
             "-L${PREFIX}/${LIBDIR}" "-Wl,-rpath,${PREFIX}/${LIBDIR}"
-            -lQorv.ZemvoLocalDbService -lQorv.Core -lNorqCommandInterface ${other_flags})
+            -l${this_build_LIBRARY} -lQorv.Core -lNorqCommandInterface ${other_flags})
         run_host(hand-linked-host TRUE "linked by hand with Qt ${other}")
     else()
         message(STATUS "QMAKE-HOST-TEST-SKIPPED: no pkg-config files of Qt ${other}")
@@ -198,12 +162,22 @@ if(NOT result EQUAL 0 OR NOT other_version MATCHES "^([0-9]+)\\."
     message(STATUS "QMAKE-HOST-TEST-SKIPPED: ${OTHER_QMAKE} is not a qmake of the other Qt")
     return()
 endif()
-# The module names the reason; pkg-config has no file of the other major's name to give.
-set(reason_pkg-config "QorvZemvoLocalDbService-qt${other} development package not found")
-string(CONCAT reason_module "is a build for Qt ${QT_MAJOR}, this project uses Qt ${other}: "
-    "build the service with -DZEMVO_QT_MAJOR=${other}")
+# A host of the other major that names our module is refused with the text of
+# cmake/ZemvoNames.cmake; the example, which names the module and the pkg-config file of its own
+# major, finds neither here.
+zemvo_names(other_build ${other})
+zemvo_qt_major_refusal(refusal ${QT_MAJOR} ${other} "${PREFIX}"
+    "QT += ${other_build_QMAKE_MODULE}")
+set(reason_pkg-config "${other_build_PKGCONFIG} development package not found")
+set(reason_module "Unknown module(s) in QT: ${other_build_QMAKE_MODULE}")
+set(reason_ours "${refusal}")
+file(WRITE "${WORK_DIR}/ours/ours.pro" "QT += ${this_build_QMAKE_MODULE}\nSOURCES += main.cpp\n")
+list(APPEND ways "ours|QMAKEPATH=${PREFIX}|")
 foreach(way IN LISTS ways)
     string(REGEX REPLACE "\\|.*" "" name "${way}")
+    if(name STREQUAL "ours")
+        set(project "${WORK_DIR}/ours/ours.pro")
+    endif()
     run_qmake("${OTHER_QMAKE}" "${way}")
     string(FIND "${qmake_output}" "${reason_${name}}" position)
     if(qmake_result EQUAL 0 OR position EQUAL -1)
@@ -211,6 +185,8 @@ foreach(way IN LISTS ways)
             "'${reason_${name}}' (${qmake_result}):\n${qmake_output}")
     endif()
 endforeach()
+
+set(project "${example}")
 
 # A Qt 6 host that names a Qt 5 build's pkg-config file itself, -qt5 or the name from before,
 # builds: pkg-config cannot tell. Its compiler sees the Qt 5 include folders first, and with

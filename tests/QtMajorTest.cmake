@@ -1,15 +1,17 @@
-# The installed package refuses a project of the other Qt major at configure time, with a message
-# that says which build to use; a project of its own major finds it. The project tells its Qt by
-# QT_VERSION_MAJOR or by the Qt targets it has already found (that case is skipped where the
-# other Qt is not installed).
+# The installed package refuses a project of the other Qt major that names it, at configure
+# time, with the message of cmake/ZemvoNames.cmake, which names the other major's package; a
+# project of its own major finds it. The project tells its Qt by QT_VERSION_MAJOR or by the Qt
+# targets it has already found (that case is skipped where the other Qt is not installed).
 #   cmake -DPREFIX=... -DWORK_DIR=... -DQT_MAJOR=5|6 [-DPREFIX_PATH=a|b] [-DTOOLCHAIN=...]
 #         [-DCXX_COMPILER=...] -P QtMajorTest.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
 file(REMOVE_RECURSE "${WORK_DIR}")
-if(QT_MAJOR EQUAL 5)
-    set(other 6)
-else()
-    set(other 5)
-endif()
+zemvo_names(name ${QT_MAJOR})
+set(other ${name_OTHER_MAJOR})
+zemvo_names(other_name ${other})
+file(GLOB package_dir "${PREFIX}/lib*/cmake/${name_PACKAGE}")
+zemvo_qt_major_refusal(refusal ${QT_MAJOR} ${other} "${package_dir}"
+    "find_package(${other_name_PACKAGE})")
 include("${CMAKE_CURRENT_LIST_DIR}/HostInitialCache.cmake")
 string(REPLACE "|" ";" prefix_path "${PREFIX};${PREFIX_PATH}")
 write_host_initial_cache("${WORK_DIR}/initial-cache.cmake" "${prefix_path}")
@@ -25,7 +27,7 @@ if(PROBE_BY STREQUAL "targets")
 else()
     set(QT_VERSION_MAJOR ${PROBE_MAJOR})
 endif()
-find_package(QorvZemvoLocalDbService CONFIG REQUIRED)
+find_package(${PROBE_PACKAGE} CONFIG REQUIRED)
 ]=])
 
 set(skipped "")
@@ -35,7 +37,8 @@ foreach(case "variable;${other};refused" "targets;${other};refused" "variable;${
     list(GET case 2 expected)
     set(build "${WORK_DIR}/${by}-${major}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -C "${WORK_DIR}/initial-cache.cmake"
-            -DPROBE_BY=${by} -DPROBE_MAJOR=${major} -S "${WORK_DIR}/source" -B "${build}"
+            -DPROBE_BY=${by} -DPROBE_MAJOR=${major} -DPROBE_PACKAGE=${name_PACKAGE}
+            -S "${WORK_DIR}/source" -B "${build}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     # CMake folds a long message at word boundaries, where depends on the paths in it.
     string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
@@ -46,11 +49,12 @@ foreach(case "variable;${other};refused" "targets;${other};refused" "variable;${
     elseif(expected STREQUAL "refused" AND result EQUAL 0)
         message(FATAL_ERROR "a Qt ${major} project (${by}) takes the Qt ${QT_MAJOR} package:\n"
             "${output}")
-    elseif(expected STREQUAL "refused"
-            AND NOT flat MATCHES "is a build for Qt ${QT_MAJOR}, this project uses Qt ${major}"
-            OR expected STREQUAL "refused" AND NOT flat MATCHES "-DZEMVO_QT_MAJOR=${major}")
-        message(FATAL_ERROR "a Qt ${major} project (${by}) is refused without the reason:\n"
-            "${output}")
+    elseif(expected STREQUAL "refused")
+        string(FIND "${flat}" "${refusal}" position)
+        if(position EQUAL -1)
+            message(FATAL_ERROR "a Qt ${major} project (${by}) is refused without the reason "
+                "'${refusal}':\n${output}")
+        endif()
     endif()
 endforeach()
 if(skipped)

@@ -15,9 +15,21 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/RunStep.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/DocBlock.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
+zemvo_names(name "${QT_MAJOR}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-set(platform_prefix "${WORK_DIR}/platform")
+# CMake gives an installed library the folders it was linked from as its RPATH only where they
+# lie outside the source and the build tree (INSTALL_RPATH_USE_LINK_PATH), as a host's platform
+# does: this one goes into a folder of the system's temporary one, not below WORK_DIR, which is
+# inside this tree.
+set(temp "$ENV{TMPDIR}")
+if(NOT temp)
+    set(temp /tmp)
+endif()
+string(MD5 key "${WORK_DIR}")
+set(platform_prefix "${temp}/zemvo-two-prefixes-${key}")
+file(REMOVE_RECURSE "${platform_prefix}")
 set(service_prefix "${WORK_DIR}/service")
 set(compiler_args "")
 if(CXX_COMPILER)
@@ -52,10 +64,10 @@ endif()
 
 unset(ENV{LD_LIBRARY_PATH})
 file(MAKE_DIRECTORY "${WORK_DIR}/appdata")
-run_step("${service_prefix}/bin/zemvo-localdb" --appdata "${WORK_DIR}/appdata" --json sync)
+run_step("${service_prefix}/bin/${name_PROGRAM}" --appdata "${WORK_DIR}/appdata" --json sync)
 string(FIND "${step_output}" "\"handedOver\":true" position)
 if(position EQUAL -1)
-    message(FATAL_ERROR "the installed zemvo-localdb did not hand over:\n${step_output}")
+    message(FATAL_ERROR "the installed ${name_PROGRAM} did not hand over:\n${step_output}")
 endif()
 
 set(host_dir "${WORK_DIR}/service-only-host")
@@ -63,7 +75,7 @@ file(WRITE "${host_dir}/CMakeLists.txt"
     "cmake_minimum_required(VERSION 3.16)\n"
     "project(ServiceOnlyHost LANGUAGES CXX)\n"
     "set(CMAKE_CXX_STANDARD 17)\n"
-    "find_package(QorvZemvoLocalDbService CONFIG REQUIRED)\n"
+    "find_package(${name_PACKAGE} CONFIG REQUIRED)\n"
     "find_package(Threads REQUIRED)\n"
     "add_executable(service-only-host \"${SOURCE_DIR}/tests/PathProbe.cpp\")\n"
     "target_link_libraries(service-only-host PRIVATE Qorv::ZemvoLocalDbService Threads::Threads)\n")
@@ -86,6 +98,9 @@ set(readme "${SOURCE_DIR}/README.md")
 doc_block(sample "${readme}" cpp "ZemvoLocalDbService::Get()")
 doc_block(package_lines "${readme}" cmake "find_package(QorvZemvoLocalDbService")
 doc_for_qt(package_lines ${QT_MAJOR})
+# The README's line names Qt 5's package; a Qt 6 host changes that name alone.
+string(REPLACE "find_package(QorvZemvoLocalDbService " "find_package(${name_PACKAGE} "
+    package_lines "${package_lines}")
 doc_block(subdirectory_lines "${readme}" cmake "add_subdirectory(")
 set(host_source "${WORK_DIR}/readme-host")
 file(WRITE "${host_source}/main.cpp" "${sample}")
@@ -127,3 +142,4 @@ readme_host(package-host "${package_lines}")
 # The platform's package defines the four targets as IMPORTED ones in the host's folder.
 readme_host(subdirectory-host
     "find_package(QorvPlatform CONFIG REQUIRED)\n${subdirectory_lines}")
+file(REMOVE_RECURSE "${platform_prefix}")
