@@ -15,6 +15,8 @@ else()
     set(other 5)
 endif()
 include("${CMAKE_CURRENT_LIST_DIR}/HostInitialCache.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
+zemvo_names(name ${QT_MAJOR})
 string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
 set(settings "set(ZEMVO_QT_MAJOR ${QT_MAJOR} CACHE STRING \"\")"
     "set(ZEMVO_PLATFORM_STANDINS OFF CACHE BOOL \"\")"
@@ -77,7 +79,7 @@ endfunction()
 # The host's project that finds the installed package against the platform package.
 file(WRITE "${WORK_DIR}/package-host/CMakeLists.txt" "cmake_minimum_required(VERSION 3.16)
 project(PlatformQtPackageHost LANGUAGES CXX)
-find_package(QorvZemvoLocalDbService CONFIG REQUIRED)
+find_package(${name_PACKAGE} CONFIG REQUIRED)
 ")
 
 set(file_of_other "${WORK_DIR}/qt/lib/libQt${other}Core.so.${other}")
