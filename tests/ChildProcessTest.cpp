@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 namespace {
@@ -45,6 +46,8 @@ TEST_P(ChildProcessTest, SaysNeverRanOnlyWhenItDidNot)
     ::testing::internal::CaptureStdout();
     zemvo::test::NoteIfNeverRan(process);
     const std::string printed = ::testing::internal::GetCapturedStdout();
+    // Passed on: a process of another case that never ran still tells the run.
+    std::cout << printed << std::flush;
 
 #ifdef _WIN32
     const bool expected = c.neverRanOnWindows;

@@ -21,27 +21,38 @@ LibraryFindings CheckLibrary(const Environment& environment, const std::wstring&
     return findings;
 }
 
-QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
-                  const qorv::LookupOutcome& outcome)
+LookupAdvice AdviseOnFailedLookup(const Environment& environment, const std::wstring& libraryKey,
+                                  const qorv::LookupOutcome& outcome)
 {
-    LibraryFindings findings = ExamineFiles(environment, libraryKey);
+    LookupAdvice advice { ExamineFiles(environment, libraryKey), QString() };
+    LibraryFindings& findings = advice.findings;
     // A journal the lookup could not roll back; check tells it from a finished one by reading.
     findings.hotJournal = IsNonEmptyRegularFile(JournalPath(findings.databasePath));
     JudgeFiles(environment, findings);
     const auto problem = std::find_if(findings.problems.begin(), findings.problems.end(),
                                       [](const Problem& found) { return found.unusable; });
     if (problem != findings.problems.end()) {
-        return problem->fix;
+        advice.fix = problem->fix;
+        return advice;
     }
-    QString fix = FixOfFailedLookup(findings.databasePath, outcome.cause, outcome.ResultCode());
-    if (fix.isEmpty() || outcome.ResultCode() == kSqliteBusy) {
-        return fix;
+    advice.fix = FixOfFailedLookup(findings.databasePath, outcome.cause, outcome.ResultCode());
+    if (advice.fix.isEmpty() || outcome.ResultCode() == kSqliteBusy) {
+        return advice;
     }
     // The query failed on what the file holds: only the whole examination tells which of its
     // problems comes first (a damaged file may also lack its table). That costs a check, but
     // only for a library no lookup can read.
-    const LibraryFindings examined = CheckLibrary(environment, libraryKey);
-    return examined.Usable() ? fix : examined.problems.front().fix;
+    findings = CheckLibrary(environment, libraryKey);
+    if (!findings.Usable()) {
+        advice.fix = findings.problems.front().fix;
+    }
+    return advice;
+}
+
+QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
+                  const qorv::LookupOutcome& outcome)
+{
+    return AdviseOnFailedLookup(environment, libraryKey, outcome).fix;
 }
 
 } // namespace zemvo::localdb

@@ -98,6 +98,18 @@ struct LibraryFindings
 /// a file, and judges what it finds. Reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
+/// What LookupFix read for its advice, and the advice.
+struct LookupAdvice
+{
+    LibraryFindings findings; ///< of the files; of the database too where it examined it
+    QString fix;
+};
+
+/// LookupFix with what it read: a lookup that found the database locked leaves it unread, as
+/// each read would wait on the lock again.
+LookupAdvice AdviseOnFailedLookup(const Environment& environment, const std::wstring& libraryKey,
+                                  const qorv::LookupOutcome& outcome);
+
 /// What to do about a lookup of the key that found nothing, for its outcome's cause and SQLite's
 /// result code; empty when the program knows nothing to do (the library holds no row with that
 /// id). Looks at the library's files; reads the database again only when the query failed on
