@@ -179,6 +179,25 @@ TEST(ComponentLookupTest, ColumnsAreReadByNameInAnyOrder)
     EXPECT_EQ(component->CategoryCode, L"cat");
 }
 
+// The table's and the columns' names match whatever their case, as SQLite and QSqlRecord match
+// them.
+TEST(ComponentLookupTest, ColumnNamesMatchWhateverTheirCase)
+{
+    LocalLibraryFixture library(UniqueLibraryKey());
+    library.ExecuteSql("CREATE TABLE componentid (id TEXT, VERSION INTEGER, name TEXT,"
+                       " PUBLICCOMPID TEXT, categoryCODE TEXT);"
+                       "INSERT INTO componentid VALUES ('7', 4, 'name', 'pub', 'cat');");
+
+    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Id, L"7");
+    EXPECT_EQ(component->Version, 4);
+    EXPECT_EQ(component->Name, L"name");
+    EXPECT_EQ(component->PublicCompId, L"pub");
+    EXPECT_EQ(component->CategoryCode, L"cat");
+}
+
 TEST(ComponentLookupTest, ColumnsTheTableLacksGiveEmptyFields)
 {
     LocalLibraryFixture library(UniqueLibraryKey());
