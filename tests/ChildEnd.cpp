@@ -23,12 +23,12 @@ int main(int argc, char** argv)
 #ifdef _WIN32
         ExitProcess(static_cast<UINT>(code));
 #else
-        return static_cast<int>(code & 0xffu);
+        return static_cast<int>(code & 0xffU);
 #endif
     }
     if (argc == 2 && std::strcmp(argv[1], "crash") == 0) {
 #ifdef _WIN32
-        constexpr UINT kAccessViolation = 0xC0000005u;
+        constexpr UINT kAccessViolation = 0xC0000005U;
         TerminateProcess(GetCurrentProcess(), kAccessViolation);
 #else
         std::raise(SIGSEGV);
