@@ -171,22 +171,30 @@ TEST(ComponentLookupTest, VersionsBeyond32BitsReadAsTheNearestInRange)
     }
 }
 
-// Found by name wherever the table declares them.
+// Found by name wherever the table declares them, and whatever the case of the table's and the
+// columns' names, as SQLite and QSqlRecord match them.
 TEST(ComponentLookupTest, ColumnsAreReadByNameInAnyOrder)
 {
-    LocalLibraryFixture library(UniqueLibraryKey());
-    library.ExecuteSql("CREATE TABLE ComponentId (CategoryCode TEXT, Extra TEXT, Name TEXT,"
-                       " Version INTEGER, PublicCompId TEXT, Id TEXT);"
-                       "INSERT INTO ComponentId VALUES ('cat', 'x', 'name', 4, 'pub', '7');");
+    for (const QByteArray& table :
+         { QByteArray("ComponentId (CategoryCode TEXT, Extra TEXT, Name "
+                      "TEXT, Version INTEGER, PublicCompId TEXT, Id TEXT)"),
+           QByteArray("componentid (categoryCODE TEXT, Extra TEXT, name "
+                      "TEXT, VERSION INTEGER, PUBLICCOMPID TEXT, id TEXT)") }) {
+        SCOPED_TRACE(table.toStdString());
+        LocalLibraryFixture library(UniqueLibraryKey());
+        library.ExecuteSql("CREATE TABLE " + table
+                           + ";"
+                             "INSERT INTO ComponentId VALUES ('cat', 'x', 'name', 4, 'pub', '7');");
 
-    const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
+        const auto component = Service()->GetComponentOfMaxVersion(library.Key(), L"7");
 
-    ASSERT_NE(component, nullptr);
-    EXPECT_EQ(component->Id, L"7");
-    EXPECT_EQ(component->Version, 4);
-    EXPECT_EQ(component->Name, L"name");
-    EXPECT_EQ(component->PublicCompId, L"pub");
-    EXPECT_EQ(component->CategoryCode, L"cat");
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->Id, L"7");
+        EXPECT_EQ(component->Version, 4);
+        EXPECT_EQ(component->Name, L"name");
+        EXPECT_EQ(component->PublicCompId, L"pub");
+        EXPECT_EQ(component->CategoryCode, L"cat");
+    }
 }
 
 TEST(ComponentLookupTest, ColumnsTheTableLacksGiveEmptyFields)

@@ -959,10 +959,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "PRAGMA quick_check", -1, "malformed" },
         // A missing index costs a host only in a library of many rows.
         CheckCase { "Unindexed", State::Unindexed, 0, true, 1, "healthy",
-                    "no index serves the lookup", 0 },
+                    "no index serves the lookup: each lookup reads its one row,", 0 },
         CheckCase { "UnindexedLarge", State::UnindexedLarge, 1, true,
                     zemvo::localdb::kUnindexedRowsProblem, "usable, with 1 problem(s)",
-                    "no index serves the lookup", 0 },
+                    "no index serves the lookup: each lookup reads all ", 0 },
         CheckCase { "NoTable", State::NoTable, 1, false, -1,
                     "not usable: the database has no table ComponentId", "", -1,
                     "no such table: ComponentId" },
@@ -1157,6 +1157,33 @@ TEST(DiagnosticProgramTest, CheckReportsAFileThatIsNoDatabase)
     EXPECT_FALSE(json.value("databaseError").toString().isEmpty());
     EXPECT_TRUE(json.value("verdict").toString().startsWith(
         QStringLiteral("not usable: the database does not open: ")));
+}
+
+// PRAGMA quick_check that cannot run at all: a writer's CHECK constraint calls a function of the
+// writer's own, which the read-write connection on the copy of a WAL library must compile (a
+// read-only one skips the constraints). The integrity line is SQLite's error, not a summary.
+TEST(DiagnosticProgramTest, CheckNamesWhyTheIntegrityCheckFailed)
+{
+    LocalLibraryFixture library(zemvo::test::UniqueLibraryKey());
+    zemvo::test::CreateWriterLibrary(library, true);
+    library.ExecuteSql("CREATE TABLE Other (x CHECK (x <> 0)); PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_master SET sql = 'CREATE TABLE Other (x CHECK "
+                       "(zemvo_writers_own(x)))' WHERE name = 'Other';");
+    zemvo::test::WriterProcess writer;
+    ASSERT_TRUE(writer.Serve(library.DatabasePath(), QStringLiteral("wal")));
+    ASSERT_TRUE(writer.Append(1)) << writer.Errors().toStdString();
+    writer.Kill();
+    ASSERT_TRUE(QFileInfo::exists(library.DatabasePath() + QStringLiteral("-wal")));
+
+    const QJsonObject json = RunProgram(InAppData({ "--json", "check", Key(library) })).Json();
+    const QString integrity = json.value("integrity").toString();
+    EXPECT_TRUE(integrity.contains(QStringLiteral("function: zemvo_writers_own")))
+        << integrity.toStdString();
+    EXPECT_TRUE(json.value("readThrough").toString().startsWith(QStringLiteral("a copy")));
+    EXPECT_TRUE(Texts(json).contains(integrity)) << Texts(json).toStdString();
+    // What the killed writer left, and check left as it was.
+    QFile::remove(library.DatabasePath() + QStringLiteral("-wal"));
+    QFile::remove(library.DatabasePath() + QStringLiteral("-shm"));
 }
 
 // Where the application-data folder came from: the option, the environment or the default.

@@ -214,18 +214,22 @@ struct StoredTextCase
     QByteArray storedText; // the SQL expression stored in the Name and CategoryCode columns
     const wchar_t* storageClass; // what SQLite made of it: typeof(Name)
     std::wstring expected;
+    QByteArray columnType = "TEXT"; // the declared type of Name and CategoryCode
 };
 
 class StoredTextTest : public ::testing::TestWithParam<StoredTextCase>
 { };
 
 // A text column may hold a blob, which Qt's driver hands over as bytes: it reads as the text
-// those bytes spell in UTF-8, all of them, as a text reads, with Qt 5 and Qt 6 alike.
-TEST_P(StoredTextTest, BlobsReadAsTheTextOfTheirBytes)
+// those bytes spell in UTF-8, all of them, as a text reads, with Qt 5 and Qt 6 alike. A number
+// in a TEXT column SQLite stores as its own text of it; a column without a type keeps the number,
+// which reads as Qt writes it.
+TEST_P(StoredTextTest, ValuesInTextColumnsReadAsText)
 {
     const StoredTextCase& c = GetParam();
     LocalLibraryFixture library(UniqueLibraryKey());
-    library.CreateComponentTable();
+    library.ExecuteSql("CREATE TABLE ComponentId (Id TEXT, Version INTEGER, Name " + c.columnType
+                       + ", PublicCompId TEXT, CategoryCode " + c.columnType + ");");
     library.ExecuteSql("INSERT INTO ComponentId VALUES ('a', 1, " + c.storedText + ", NULL, "
                        + c.storedText
                        + ");"
@@ -249,7 +253,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Every mark is kept, the first one included, as in a text.
         StoredTextCase { "BlobBeginningWithMarks", "X'EFBBBFEFBBBF63'", L"blob", L"\uFEFF\uFEFFc" },
         StoredTextCase { "BlobNotUtf8", "X'FF41'", L"blob", L"\uFFFDA" },
-        StoredTextCase { "BlobNoncharacter", "X'EFBFBE'", L"blob", L"\uFFFE" }),
+        // Qt's decoder gives one U+FFFD for each byte of a sequence cut off.
+        StoredTextCase { "BlobCutOffSequence", "X'41E282'", L"blob", L"A\uFFFD\uFFFD" },
+        StoredTextCase { "BlobNoncharacter", "X'EFBFBE'", L"blob", L"\uFFFE" },
+        StoredTextCase { "TextColumnReal", "123456789.0", L"text", L"123456789.0" },
+        StoredTextCase { "TextColumnLargeReal", "1e20", L"text", L"1.0e+20" },
+        StoredTextCase { "UntypedColumnReal", "123456789.0", L"real", L"123456789", "" },
+        StoredTextCase { "UntypedColumnLargeReal", "1e20", L"real", L"1e+20", "" },
+        StoredTextCase { "UntypedColumnInteger", "9007199254740993", L"integer",
+                         L"9007199254740993", "" }),
     zemvo::test::CaseName());
 
 } // namespace

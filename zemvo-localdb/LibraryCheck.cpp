@@ -36,29 +36,39 @@ QString FirstUnusableFix(const LibraryFindings& findings)
 
 } // namespace
 
-QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
-                  const qorv::LookupOutcome& outcome)
+LookupAdvice AdviseOnFailedLookup(const Environment& environment, const std::wstring& libraryKey,
+                                  const qorv::LookupOutcome& outcome)
 {
-    LibraryFindings findings = ExamineFiles(environment, libraryKey);
+    LookupAdvice advice { ExamineFiles(environment, libraryKey), QString() };
+    LibraryFindings& findings = advice.findings;
     // A journal the lookup could not roll back; check tells it from a finished one by reading.
     findings.hotJournal = IsNonEmptyRegularFile(JournalPath(findings.databasePath));
     JudgeFiles(environment, findings);
-    QString ofFiles = FirstUnusableFix(findings);
-    if (!ofFiles.isEmpty()) {
-        return ofFiles;
+    advice.fix = FirstUnusableFix(findings);
+    if (!advice.fix.isEmpty()) {
+        return advice;
     }
-    QString fix = qorv::ServiceMessages::LookupFix(outcome.cause, outcome.ResultCode(),
-                                                   findings.databasePath);
-    if (fix.isEmpty() || outcome.ResultCode() == qorv::SqliteResultCode::Busy
+    advice.fix = qorv::ServiceMessages::LookupFix(outcome.cause, outcome.ResultCode(),
+                                                  findings.databasePath);
+    if (advice.fix.isEmpty() || outcome.ResultCode() == qorv::SqliteResultCode::Busy
         || !findings.databaseIsRegularFile || !environment.driverAvailable) {
-        return fix;
+        return advice;
     }
     // The query failed on what the file holds, which may have a problem that comes first (a
     // damaged file may also lack its table): only what tells that is read.
     ExamineDatabase(findings, Reading::Readability);
     JudgeReadable(findings);
     const QString ofDatabase = FirstUnusableFix(findings);
-    return ofDatabase.isEmpty() ? fix : ofDatabase;
+    if (!ofDatabase.isEmpty()) {
+        advice.fix = ofDatabase;
+    }
+    return advice;
+}
+
+QString LookupFix(const Environment& environment, const std::wstring& libraryKey,
+                  const qorv::LookupOutcome& outcome)
+{
+    return AdviseOnFailedLookup(environment, libraryKey, outcome).fix;
 }
 
 } // namespace zemvo::localdb

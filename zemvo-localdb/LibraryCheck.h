@@ -93,6 +93,18 @@ struct LibraryFindings
 /// a file, and judges what it finds. Reads the time stamp through the service.
 LibraryFindings CheckLibrary(const Environment& environment, const std::wstring& libraryKey);
 
+/// What LookupFix read for its advice, and the advice.
+struct LookupAdvice
+{
+    LibraryFindings findings; ///< of the files; of the database too where it examined it
+    QString fix;
+};
+
+/// LookupFix with what it read: a lookup that found the database locked leaves it unread, as
+/// each read would wait on the lock again.
+LookupAdvice AdviseOnFailedLookup(const Environment& environment, const std::wstring& libraryKey,
+                                  const qorv::LookupOutcome& outcome);
+
 /// What to do about a lookup of the key that found nothing: the service's advice for its cause,
 /// or check's fix of a problem its files show, or of one the database has that comes first;
 /// empty when nothing is known to do (the library holds no row with that id). Looks at the

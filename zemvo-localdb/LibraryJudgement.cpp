@@ -154,9 +154,11 @@ void JudgeContent(LibraryFindings& findings)
         findings.suggestedIndex
             = QStringLiteral("CREATE INDEX %1_%2_%3 ON %1 (%2, %3);")
                   .arg(layout::ComponentTable(), layout::IdColumn(), layout::VersionColumn());
+        const QString rows = findings.rowCount == 1
+            ? QStringLiteral("its one row")
+            : QStringLiteral("all %1 rows").arg(findings.rowCount);
         const QString what
-            = QStringLiteral("no index serves the lookup: each lookup reads all %1 rows")
-                  .arg(findings.rowCount);
+            = QStringLiteral("no index serves the lookup: each lookup reads ") + rows;
         const QString fix
             = QStringLiteral("add it where the library is written: ") + findings.suggestedIndex;
         if (findings.rowCount >= kUnindexedRowsProblem) {
