@@ -86,8 +86,9 @@ public:
     LookupRounds(const std::wstring& key, int threads)
         : m_tallies(static_cast<std::size_t>(threads))
     {
-        for (ReaderTally& tally : m_tallies) {
-            m_threads.emplace_back([this, key, &tally] { Read(key, tally); });
+        m_threads.reserve(m_tallies.size());
+        for (std::size_t index = 0; index < m_tallies.size(); ++index) {
+            m_threads.emplace_back([this, key, index] { Read(key, m_tallies[index]); });
         }
     }
     ~LookupRounds() { Stop(); }

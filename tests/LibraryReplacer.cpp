@@ -203,6 +203,10 @@ public:
         , m_database(std::move(database))
         , m_next(m_database + kNextSuffix)
     { }
+    ~Replacer() { sqlite3_close(m_connection); }
+
+    Replacer(const Replacer&) = delete;
+    Replacer& operator=(const Replacer&) = delete;
 
     bool IsKnownWay() const
     {
@@ -242,8 +246,6 @@ public:
         if (m_way != "in-place") {
             CheckOurs();
         }
-        sqlite3_close(m_connection);
-        m_connection = nullptr;
         return true;
     }
 
