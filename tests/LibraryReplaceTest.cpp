@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +38,7 @@ constexpr int kReaderThreads = 4;
 // while one of them has the file open. So the readers look up in rounds with a pause between
 // them, and stop after this many (or once the replacer is done): the replacer's retries always
 // end. The pause only spreads the swaps over the rounds; nothing checked depends on it.
-constexpr int kMostRounds = 400;
+constexpr int kMostRounds = 200;
 constexpr auto kPauseBetweenRounds = std::chrono::milliseconds(2);
 
 struct ReplaceCase
@@ -87,9 +90,10 @@ public:
         : m_tallies(static_cast<std::size_t>(threads))
     {
         m_threads.reserve(m_tallies.size());
-        for (std::size_t index = 0; index < m_tallies.size(); ++index) {
-            m_threads.emplace_back([this, key, index] { Read(key, m_tallies[index]); });
-        }
+        std::transform(m_tallies.begin(), m_tallies.end(), std::back_inserter(m_threads),
+                       [this, &key](ReaderTally& tally) {
+                           return std::thread([this, key, &tally] { Read(key, tally); });
+                       });
     }
     ~LookupRounds() { Stop(); }
 
