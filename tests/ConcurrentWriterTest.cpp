@@ -214,9 +214,9 @@ TEST(ConcurrentWriterTest, SyncThatRemovesAndLinksInFindsNothingInItsWay)
     std::vector<SwapTally> tallies(kThreads);
     std::vector<std::thread> threads;
     threads.reserve(tallies.size());
-    for (std::size_t index = 0; index < tallies.size(); ++index) {
+    for (SwapTally& tally : tallies) {
         threads.emplace_back(LookUpDuringSwaps, library.Key(), std::cref(writerDone),
-                             std::ref(looking), std::ref(tallies[index]));
+                             std::ref(looking), std::ref(tally));
     }
     // The swaps begin once every thread has looked up once.
     while (looking.load() < kThreads) {
