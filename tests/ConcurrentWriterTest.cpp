@@ -214,9 +214,9 @@ TEST(ConcurrentWriterTest, SyncThatRemovesAndLinksInFindsNothingInItsWay)
     std::vector<SwapTally> tallies(kThreads);
     std::vector<std::thread> threads;
     threads.reserve(tallies.size());
-    for (SwapTally& tally : tallies) {
+    for (int index = 0; index < kThreads; ++index) {
         threads.emplace_back(LookUpDuringSwaps, library.Key(), std::cref(writerDone),
-                             std::ref(looking), std::ref(tally));
+                             std::ref(looking), std::ref(tallies[std::size_t(index)]));
     }
     // The swaps begin once every thread has looked up once.
     while (looking.load() < kThreads) {
