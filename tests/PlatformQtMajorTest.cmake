@@ -9,14 +9,10 @@
 #         [-DTOOLCHAIN=...] [-DCXX_COMPILER=...] -P PlatformQtMajorTest.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${WORK_DIR}")
-if(QT_MAJOR EQUAL 5)
-    set(other 6)
-else()
-    set(other 5)
-endif()
 include("${CMAKE_CURRENT_LIST_DIR}/HostInitialCache.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZemvoNames.cmake")
 zemvo_names(name ${QT_MAJOR})
+set(other ${name_OTHER_MAJOR})
 string(REPLACE "|" ";" prefix_path "${PREFIX_PATH}")
 set(settings "set(ZEMVO_QT_MAJOR ${QT_MAJOR} CACHE STRING \"\")"
     "set(ZEMVO_PLATFORM_STANDINS OFF CACHE BOOL \"\")"
