@@ -57,8 +57,10 @@ QSqlDatabase NameTaken(LookupOutcome& outcome, const QSqlDatabase& registered)
 // driver and database); otherwise none, and the cause. It is looked at before anything opens
 // it: the name may be the host's own connection. Not opened here: opened on its way out of
 // Qt's registry, a connection that does not open makes Qt warn in the host's log, also when a
-// sync just took the file away; the lookup opens it and says why itself.
-QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QSqlDatabase& registered)
+// sync just took the file away; the lookup opens it and says why itself. databaseName is the
+// name the service gives the key's library (DatabaseName of its path).
+QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QSqlDatabase& registered,
+                                   const QString& databaseName)
 {
     if (registered.connectionName().isEmpty()
         || registered.driverName() != LocalLibraryLayout::DriverName()) {
@@ -69,9 +71,8 @@ QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QSqlDatabase& r
         return Refuse(outcome, LookupCause::DriverNotAvailable);
     }
     // The service's own connection, or one of the host's to the same file by its path.
-    const QString databaseName = registered.databaseName();
-    if (databaseName != outcome.databasePath
-        && databaseName != DatabaseName(outcome.databasePath)) {
+    const QString registeredName = registered.databaseName();
+    if (registeredName != databaseName && registeredName != outcome.databasePath) {
         return NameTaken(outcome, registered);
     }
     return registered;
@@ -79,7 +80,8 @@ QSqlDatabase KeysLibraryConnection(LookupOutcome& outcome, const QSqlDatabase& r
 
 QSqlDatabase HostConnection(LookupOutcome& outcome, const QString& connectionName)
 {
-    return KeysLibraryConnection(outcome, QSqlDatabase::database(connectionName, false));
+    return KeysLibraryConnection(outcome, QSqlDatabase::database(connectionName, false),
+                                 DatabaseName(outcome.databasePath));
 }
 
 // Not opened yet. Qt keeps the connection's name also when the driver is missing.
@@ -147,8 +149,10 @@ public:
             }
             return registered;
         }
-        // The host may have put a connection of its own under the name since.
-        return KeysLibraryConnection(outcome, registered);
+        // The host may have put a connection of its own under the name since. The name the
+        // service gave the library is kept from its registration: the folder and the key, and so
+        // the path, stay as they were, and composing the URI anew would cost every lookup.
+        return KeysLibraryConnection(outcome, registered, m_databaseNames.value(key));
     }
 
 private:
@@ -200,6 +204,7 @@ private:
             added = AddConnection(OwnConnectionName(key), outcome.databasePath);
         }
         m_names.insert(key, added.connectionName());
+        m_databaseNames.insert(key, DatabaseName(outcome.databasePath));
         if (!added.isValid()) {
             return Refuse(outcome, LookupCause::DriverNotAvailable);
         }
@@ -209,6 +214,7 @@ private:
     void ForgetKeyConnection(const QString& key, const QString& name)
     {
         m_names.remove(key);
+        m_databaseNames.remove(key);
         if (name == key) {
             const std::lock_guard<std::mutex> lock(RegistrationMutex());
             KeyConnections().remove(key);
@@ -216,6 +222,7 @@ private:
     }
 
     QHash<QString, QString> m_names; ///< key to the name this thread reads its library through
+    QHash<QString, QString> m_databaseNames; ///< key to the database name its connections have
     std::uint64_t m_serial = 0;
 };
 
